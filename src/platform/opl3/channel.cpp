@@ -140,6 +140,21 @@ bool run_pair_samples(const Block& block, bool is_frozen, int32_t* out, int32_t*
 
 }  // namespace
 
+// Both slots asleep; a pair found awake runs, which may wake a sleeping slot (a carrier's phase
+// moved by its modulator), so both must be looked at again after it.
+bool Chip::pair_asleep(const Channel& channel) {
+    if (slot_asleep(channel.modulator) && slot_asleep(channel.carrier)) return true;
+    asleep_slots_ &= ~(slot_bit(channel.modulator) | slot_bit(channel.carrier));
+    return false;
+}
+
+bool Chip::slot_asleep(int slot) {
+    if (asleep_slots_ & slot_bit(slot)) return true;
+    if (!slots_[slot].asleep()) return false;
+    asleep_slots_ |= slot_bit(slot);
+    return true;
+}
+
 // The bass drum is a two-operator voice; with the additive connection only its carrier sounds.
 bool Chip::run_bass_drum(const Channel& channel, const Block& block, int32_t* out) {
     return run_pair(channel, block, out, nullptr,
@@ -151,7 +166,7 @@ bool Chip::run_pair(const Channel& channel, const Block& block, int32_t* out,
     Slot& modulator_slot = slots_[channel.modulator];
     Slot& carrier_slot = slots_[channel.carrier];
     // A silent modulator adds nothing to the carrier's phase, so both give 0 again.
-    if (modulator_slot.asleep() && carrier_slot.asleep()) return false;
+    if (pair_asleep(channel)) return false;
     const bool is_frozen =
         modulator_slot.run_generators(block) & carrier_slot.run_generators(block) &&
         channel.feedback == 0;
@@ -182,7 +197,7 @@ void Chip::run_two_op(int channel_index, const Block& block) {
     const Channel& channel = channels_[channel_index];
     Slot& modulator = slots_[channel.modulator];
     Slot& carrier = slots_[channel.carrier];
-    if (modulator.asleep() && carrier.asleep()) return;
+    if (pair_asleep(channel)) return;
     const bool is_frozen =
         modulator.run_generators(block) & carrier.run_generators(block) && channel.feedback == 0;
     // An additive pair's operators reach the sums at their own slots when a latch falls between.

@@ -62,6 +62,9 @@ class Chip {
     bool run_pair(const Channel& channel, const Block& block, int32_t* out, int32_t* modulator_out,
                   PairOutput output);
     void run_drum_pairs(const Block& block, RhythmOutputs& out);
+    bool pair_asleep(const Channel& channel);
+    bool slot_asleep(int slot);
+    static uint64_t slot_bit(int slot) { return uint64_t{1} << slot; }
     static uint32_t rhythm_phase_bit(uint32_t hi_hat_phase, uint32_t cymbal_phase);
     void mix(int channel_index, int slot, const int32_t* out, int length);
     int32_t output_weight(int channel, bool side_on) const;
@@ -87,10 +90,13 @@ class Chip {
     uint8_t pairing_ = 0;  // register 0x104
     uint64_t sample_counter_ = 0;
     uint32_t noise_ = NOISE_POWER_ON;
-    uint32_t cymbal_phase_latch_ = 0;
+    uint32_t cymbal_phase_latch_ = 0;  // the cymbal's phase as the hi-hat sees it
+    // The slots found asleep that have neither run nor been written since (every write ends in
+    // refresh_slot, which forgets the slot): a sleeping slot that does not run stays asleep.
+    uint64_t asleep_slots_ = 0;
+    static_assert(SLOTS <= 64);
     static constexpr uint8_t NO_OWNER = 0xFF;
-    std::array<uint8_t, SLOTS> output_owner_{};  // per slot: the channel it sounds through  // the
-                                                 // cymbal's phase as the hi-hat sees it
+    std::array<uint8_t, SLOTS> output_owner_{};  // per slot: the channel it sounds through
 
     // Scratch for one block, kept here so that generating never allocates.
     std::array<uint32_t, BLOCK_SAMPLES> block_noise_{};

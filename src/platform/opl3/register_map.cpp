@@ -225,6 +225,7 @@ void Chip::refresh_channel(int channel_index) {
 }
 
 void Chip::refresh_slot(int slot_index) {
+    asleep_slots_ &= ~slot_bit(slot_index);
     Slot& slot = slots_[slot_index];
     const Channel& channel = channels_[slot.channel];
     const int vibrato =
