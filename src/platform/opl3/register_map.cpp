@@ -250,6 +250,8 @@ void Chip::refresh_slot(int slot_index) {
     // Sustain level 15 means the bottom: 93 dB.
     const uint16_t sustain = slot.sustain_level == 15 ? 31 : slot.sustain_level;
     envelope.sustain_level = static_cast<uint16_t>(sustain << SUSTAIN_LEVEL_SHIFT);
+    // New rates or sustain level: the next sample looks at the stage again.
+    envelope.recheck = true;
 }
 
 }  // namespace opl3

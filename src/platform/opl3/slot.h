@@ -87,7 +87,6 @@ inline bool Slot::run_generators(const Block& block) {
     if (idle) {
         std::fill_n(run_attenuation.begin(), block.length, attenuation());
     } else {
-        envelope.recheck = true;
         run_attenuation[0] = attenuation();
         if (!edge || envelope.stage == EnvelopeStage::Decay ||
             envelope.stage == EnvelopeStage::Sustain) {
