@@ -1,6 +1,7 @@
 #include "platform/opl3/opl3.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace opl3 {
 
@@ -176,10 +177,13 @@ void Chip::mix(int channel_index, int slot, const int32_t* out, int length) {
     right_.add(output_weight(channel_index, channel.right), slot < RIGHT_LATCH_SLOT, out, length);
 }
 
-// The outputs of the last sample's output operators at and after `latch`, as they arrive now.
+// The outputs of the last sample's output operators at and after `latch`, as they arrive now. A
+// sleeping slot's output is 0.
 int32_t Chip::late_arrivals(int latch, bool Channel::*side) const {
     int32_t sum = 0;
-    for (int slot = latch; slot < SLOTS; ++slot) {
+    const uint64_t after_latch = ((uint64_t{1} << SLOTS) - 1) & ~((uint64_t{1} << latch) - 1);
+    for (uint64_t awake = after_latch & ~asleep_slots_; awake != 0; awake &= awake - 1) {
+        const int slot = std::countr_zero(awake);
         const uint8_t owner = output_owner_[slot];
         if (owner == NO_OWNER) continue;
         sum += output_weight(owner, channels_[owner].*side) * slots_[slot].output;

@@ -91,8 +91,9 @@ class Chip {
     uint64_t sample_counter_ = 0;
     uint32_t noise_ = NOISE_POWER_ON;
     uint32_t cymbal_phase_latch_ = 0;  // the cymbal's phase as the hi-hat sees it
-    // The slots found asleep that have neither run nor been written since (every write ends in
-    // refresh_slot, which forgets the slot): a sleeping slot that does not run stays asleep.
+    // The slots of two-operator pairs found asleep that have neither run nor been written since
+    // (every write, a change of mode too, ends in refresh_slot, which forgets the slot): a
+    // sleeping slot that does not run stays asleep, and outputs 0.
     uint64_t asleep_slots_ = 0;
     static_assert(SLOTS <= 64);
     static constexpr uint8_t NO_OWNER = 0xFF;
