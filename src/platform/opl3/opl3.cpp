@@ -124,7 +124,7 @@ void Chip::generate_block(int16_t* interleaved_stereo, int length) {
         int32_t* out = channel_out_.data();
         switch (state.mode) {
             case ChannelMode::TwoOp:
-                run_two_op(channel, block);
+                if (!known_asleep(state)) run_two_op(channel, block);
                 break;
             case ChannelMode::FourOp: {
                 // A four-operator voice sounds through its second channel's output bits.

@@ -65,6 +65,10 @@ class Chip {
     bool pair_asleep(const Channel& channel);
     bool slot_asleep(int slot);
     static uint64_t slot_bit(int slot) { return uint64_t{1} << slot; }
+    bool known_asleep(const Channel& channel) const {
+        const uint64_t pair = slot_bit(channel.modulator) | slot_bit(channel.carrier);
+        return (asleep_slots_ & pair) == pair;
+    }
     static uint32_t rhythm_phase_bit(uint32_t hi_hat_phase, uint32_t cymbal_phase);
     void mix(int channel_index, int slot, const int32_t* out, int length);
     int32_t output_weight(int channel, bool side_on) const;
