@@ -85,8 +85,8 @@ struct EnvelopeGenerator {
     std::array<uint8_t, 4> rate{};  // effective rate per stage
     uint16_t sustain_level = 0;     // in level units
 
-    // Set when the stage's conditions may have changed (a step, a key edge, a register write):
-    // until then a sample without a step changes nothing.
+    // Set when the stage may end on a sample that does not step: when its end is due, or after a
+    // key edge or a register write. Otherwise such a sample changes nothing.
     bool recheck = true;
 
     void key_on() {
@@ -122,6 +122,12 @@ struct EnvelopeGenerator {
     bool reached_sustain_level() const {
         return (level >> SUSTAIN_LEVEL_SHIFT) == (sustain_level >> SUSTAIN_LEVEL_SHIFT);
     }
+    // The attack ends at level 0 and the decay at the sustain level on any sample, a step or
+    // not; between steps nothing else changes.
+    bool stage_end_due() const {
+        return (stage == EnvelopeStage::Attack && level == 0) ||
+               (stage == EnvelopeStage::Decay && reached_sustain_level());
+    }
 };
 
 [[gnu::always_inline]] inline void EnvelopeGenerator::step(uint32_t sample) {
@@ -129,10 +135,8 @@ struct EnvelopeGenerator {
     if (!recheck && ((sample - SLOW_RATE_COUNTER_DELAY) & STEP_PERIOD_MASK[stage_rate]) != 0) {
         return;
     }
-    const uint16_t level_before = level;
-    const EnvelopeStage stage_before = stage;
     advance(stage_rate, sample);
-    recheck = level != level_before || stage != stage_before;
+    recheck = stage_end_due();
 }
 
 inline int EnvelopeGenerator::run_linear_every_sample(uint32_t sample, int limit, uint32_t base,
