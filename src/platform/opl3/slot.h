@@ -84,30 +84,37 @@ inline bool Slot::run_generators(const Block& block) {
     const bool idle =
         !edge && envelope.level == ENVELOPE_SILENT && envelope.stage != EnvelopeStage::Attack;
     run_first_phase = phase;
-    if (idle) {
-        std::fill_n(run_attenuation.begin(), block.length, attenuation());
-    } else {
-        run_attenuation[0] = attenuation();
+    // From sample `i` to the array's end, whatever the block's length: a fill that ends at a fixed
+    // place is a few stores, and each change of the level fills the rest again.
+    uint16_t held = 0;
+    const auto fill_from = [&](int i) {
+        held = attenuation();
+        std::fill(run_attenuation.begin() + i, run_attenuation.end(), held);
+    };
+    const auto refill_on_change_from = [&](int i) {
+        if (i < block.length && attenuation() != held) fill_from(i);
+    };
+    fill_from(0);
+    if (!idle) {
         if (!edge || envelope.stage == EnvelopeStage::Decay ||
             envelope.stage == EnvelopeStage::Sustain) {
             envelope.step(block.first_sample);
         }
         see_key();
+        refill_on_change_from(1);
         for (int i = 1; i < block.length;) {
             const uint32_t sample = block.first_sample + static_cast<uint32_t>(i);
             if (const int run = envelope.run_linear_every_sample(
                     sample, block.length - i, tremolo_attenuation, &run_attenuation[i])) {
                 i += run;
+                if (i < block.length) fill_from(i);  // the run wrote its own samples
                 continue;
             }
-            const uint16_t held = attenuation();
-            const int still = envelope.samples_without_step(sample, block.length - i);
-            std::fill_n(run_attenuation.begin() + i, still, held);
-            i += still;
+            i += envelope.samples_without_step(sample, block.length - i);
             if (i == block.length) break;
-            run_attenuation[i] = held;
             envelope.step(block.first_sample + static_cast<uint32_t>(i));
             ++i;
+            refill_on_change_from(i);
         }
     }
     run_second_phase = (phase + increment) & PHASE_ACCUMULATOR_MASK;
