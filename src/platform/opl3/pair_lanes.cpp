@@ -76,24 +76,24 @@ void run_carrier(PairLane& lane, int length) {
     int32_t* const out = lane.out;
     const int32_t sum_mask = lane.sum_mask;
     const uint32_t increment = lane.carrier_increment;
-    int32_t output = lane.carrier_output;
-    int32_t previous = lane.carrier_previous;
     const auto sample = [&](int i, uint32_t phase) __attribute__((always_inline)) {
         const uint32_t input =
             (phase >> PHASE_OUTPUT_SHIFT) + static_cast<uint32_t>(kAdditive ? 0 : modulator[i]);
-        previous = output;
-        output = operator_output(wave[input & PHASE_MASK], attenuation[i]);
+        const int32_t output = operator_output(wave[input & PHASE_MASK], attenuation[i]);
         out[i] = kAdditive ? output + (modulator[i] & sum_mask) : output;
     };
-    // The second sample's phase follows a possible restart; then one increment a sample.
+    // The second sample's phase follows a possible restart; then one increment a sample, the sum
+    // wrapping at 32 bits as the accumulator's 19 do.
     sample(0, lane.carrier_phase);
     uint32_t phase = lane.carrier_second_phase;
     for (int i = 1; i < length; ++i) {
         sample(i, phase);
-        phase = (phase + increment) & PHASE_ACCUMULATOR_MASK;
+        phase += increment;
     }
-    lane.carrier_output = output;
-    lane.carrier_previous = previous;
+    // The carrier's own last two outputs: an additive pair's sum may hold its modulator's too.
+    const auto own = [&](int i) { return kAdditive ? out[i] - (modulator[i] & sum_mask) : out[i]; };
+    lane.carrier_previous = length > 1 ? own(length - 2) : lane.carrier_output;
+    lane.carrier_output = own(length - 1);
 }
 
 template <int N>
