@@ -183,6 +183,32 @@ TEST(ChipStereo, BothArraysAddUp) {
     }
 }
 
+// A silent slot still outputs -1 in its negative half. Channel 6 keyed off at F-number 1, block
+// 1: with multiple 0 neither slot's phase moves, and both fall silent. A multiple of 1 then moves
+// the modulator's phase one step a sample; in its negative half its -1 moves the carrier's phase
+// from 0 to its negative half too. The carrier (slot 15) reaches the left side a sample late and
+// the right in time, so both sides show the same -1s.
+TEST(ChipSilence, SilentCarrierFollowsItsModulator) {
+    constexpr uint8_t MODULATOR = 0x10;  // channel 6's operators
+    constexpr uint8_t CARRIER = 0x13;
+    opl3::Chip chip;
+    chip.write(0x20 + MODULATOR, 0x00);
+    chip.write(0x20 + CARRIER, 0x00);
+    chip.write(0xA6, 0x01);
+    chip.write(0xB6, 0x04);
+    render(chip, 64);
+    chip.write(0x20 + MODULATOR, 0x01);
+    // Past the modulator's half period of 512 x 512 samples.
+    constexpr size_t FRAMES = 400000;
+    const std::vector<int16_t> out = render(chip, FRAMES);
+    size_t negative = 0;
+    for (size_t i = 0; i < FRAMES; ++i) {
+        ASSERT_EQ(out[2 * i], out[2 * i + 1]) << i;
+        negative += out[2 * i] == -1;
+    }
+    EXPECT_GT(negative, FRAMES / 4);
+}
+
 TEST(ChipReset, ReturnsToPowerOn) {
     opl3::Chip chip;
     key_sine(chip, {0, 3, 0x1F0, 5, 3}, 0);
