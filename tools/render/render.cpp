@@ -150,12 +150,19 @@ struct RecordedRun {
 // start ends there.
 constexpr uint64_t TUNE_FRAME_LIMIT = 70 * 60 * 30;
 
+// The chip runs on a thread of its own, its samples going straight to the WAV, unless something
+// takes the sound a frame at a time at the boundaries: the output stage or the video.
+bool sound_by_frames(const render::RenderOptions& options) {
+    return options.heard || options.wav_rate || !options.video.path.empty();
+}
+
 // Runs the show once on `machine` and writes its sound files: the whole run, or with `tune` one
 // pass of that tune. Nothing when the WAV cannot be opened (said to the recorder, the show not
 // run); other failures go to the recorder as well.
 std::optional<RecordedRun> record_run(platform::Machine& machine,
                                       const render::RenderOptions& options, std::optional<int> tune,
-                                      const SoundFiles& files, Recorder& recorder) {
+                                      const SoundFiles& files, render::SoundRecording& sound,
+                                      Recorder& recorder) {
     std::vector<headless::ScriptedKey> keys = options.keys;
     std::optional<uint64_t> max_frames = options.max_frames;
     const size_t slot = tune ? size_t(*tune - 1) : 0;
@@ -166,27 +173,25 @@ std::optional<RecordedRun> record_run(platform::Machine& machine,
         max_frames = max_frames.value_or(TUNE_FRAME_LIMIT);
     }
     std::string error;
-    std::optional<render::SoundRecording> sound;
-    if (!files.wav.empty()) {
-        sound.emplace();
-        if (!sound->open({files.wav, options.heard, options.wav_rate, !tune}, error)) {
-            recorder.report(error);
-            return std::nullopt;
-        }
+    const bool wav = !files.wav.empty();
+    if (wav && !sound.open({files.wav, options.heard, options.wav_rate, !tune}, error)) {
+        recorder.report(error);
+        return std::nullopt;
     }
+    const bool by_frames = wav && sound_by_frames(options);
     sound::MusicWatch watch;
     RecordedRun run;
     run.result = headless::run_show(machine, keys, max_frames,
                                     [&](const platform::Machine& m, uint64_t frame) {
                                         recorder.at_frame(m, frame);
                                         watch.at_frame(m);
-                                        if (sound) sound->take_frame(m.frame_audio());
+                                        if (by_frames) sound.take(m.frame_audio());
                                         if (tune && watch.pass_starts(slot).size() >= 2)
                                             machine.stop();
                                     });
     recorder.at_frame(machine, std::nullopt);
     if (interrupted) return run;
-    if (sound) sound->take_frame(machine.frame_audio());
+    if (by_frames) sound.take(machine.frame_audio());
     watch.at_end();
 
     render::RecordingWindow window{0, run.result.samples, std::nullopt};
@@ -217,17 +222,18 @@ std::optional<RecordedRun> record_run(platform::Machine& machine,
             save(files.vgm, formats::vgm_of(music, sound::show_tag(track), error));
         if (!files.dro.empty()) save(files.dro, formats::dro_of(music, error));
     }
-    if (sound && !sound->finish(window, error)) recorder.report(error);
+    if (wav && !sound.finish(window, error)) recorder.report(error);
     return run;
 }
 
 platform::MachineConfig machine_config(const render::RenderOptions& options,
-                                       const SoundFiles& files) {
+                                       const SoundFiles& files, render::SoundRecording& sound) {
     platform::MachineConfig config;
     config.exe_path = options.exe_path;
     config.faults = options.faults;
     config.run_chip = !files.wav.empty() || !options.video.path.empty();
     config.log_registers = !files.regs.empty() || !files.vgm.empty() || !files.dro.empty();
+    if (!files.wav.empty() && !sound_by_frames(options)) config.sound_sink = &sound;
     return config;
 }
 
@@ -245,8 +251,10 @@ int record_tunes(const render::RenderOptions& options) {
         const std::filesystem::path base =
             std::filesystem::path(options.tunes_dir) / ("tune" + std::to_string(tune));
         const SoundFiles files{base.string() + ".wav", base.string() + ".vgm", "", ""};
-        platform::Machine machine(machine_config(options, files));
-        const std::optional<RecordedRun> run = record_run(machine, options, tune, files, recorder);
+        render::SoundRecording sound;
+        platform::Machine machine(machine_config(options, files, sound));
+        const std::optional<RecordedRun> run =
+            record_run(machine, options, tune, files, sound, recorder);
         if (!run) return EXIT_OUTPUT_FAILED;
         json += (tune > 1 ? "," : "") + json_result(run->result, run->tune_window, tune);
     }
@@ -270,14 +278,15 @@ int render_show(int argc, char** argv) {
     if (!options.tunes_dir.empty()) return record_tunes(options);
 
     const SoundFiles files{options.wav_path, options.vgm_path, options.dro_path, options.regs_path};
-    platform::Machine machine(machine_config(options, files));
+    render::SoundRecording sound;
+    platform::Machine machine(machine_config(options, files, sound));
     Recorder recorder(options);
     if (!recorder.start_video_and_progress()) return EXIT_OUTPUT_FAILED;
     interruptible = &machine;
     std::signal(SIGINT, stop_the_run);
     std::signal(SIGTERM, stop_the_run);
     const std::optional<RecordedRun> recorded =
-        record_run(machine, options, options.tune, files, recorder);
+        record_run(machine, options, options.tune, files, sound, recorder);
     if (!recorded) return EXIT_OUTPUT_FAILED;
     const RecordedRun& run = *recorded;
     if (interrupted) {

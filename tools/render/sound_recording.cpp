@@ -18,7 +18,7 @@ bool SoundRecording::open(const SoundSettings& settings, std::string& error) {
         settings.path, settings.rate ? uint32_t(*settings.rate) : opl3::NATIVE_SAMPLE_RATE, error);
 }
 
-void SoundRecording::take_frame(std::span<const int16_t> chip_samples) {
+void SoundRecording::take(std::span<const int16_t> chip_samples) {
     std::span<const int16_t> samples = chip_samples;
     if (heard_) {
         piece_.clear();

@@ -14,6 +14,7 @@
 #include "formats/wav_file.h"
 #include "frontends/sound/heard_sound.h"
 #include "frontends/sound/resampler.h"
+#include "platform/types.h"
 #include "render/recordings.h"
 
 namespace render {
@@ -25,12 +26,14 @@ struct SoundSettings {
     bool whole_run = true;    // false: the window comes at the end
 };
 
-class SoundRecording {
+class SoundRecording : public platform::SoundSink {
   public:
     // Opens the file; false with `error` set when it cannot be.
     bool open(const SoundSettings& settings, std::string& error);
-    // The chip samples of the frame that just ended (Machine::frame_audio()).
-    void take_frame(std::span<const int16_t> chip_samples);
+    // The run's next chip samples: for what is heard, those of the frame that just ended
+    // (Machine::frame_audio()), whose output stage takes its mode at the frame boundary; else
+    // any piece, on any one thread (the chip's, as a sink).
+    void take(std::span<const int16_t> chip_samples) override;
     // Writes what is left of `window` and puts the file in place; false with `error` set.
     bool finish(const RecordingWindow& window, std::string& error);
 

@@ -1,0 +1,90 @@
+#include "platform/chip_thread.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Commands of one batch: a few dozen frames of the show, so that a hand-over is rare.
+constexpr size_t BATCH_COMMANDS = 2048;
+// The most samples made in one piece for the sink.
+constexpr size_t PIECE_FRAMES = 4096;
+
+}  // namespace
+
+ChipThread::ChipThread(SoundSink& sink) : sink_(sink), piece_(PIECE_FRAMES * STEREO) {
+    filling_.reserve(BATCH_COMMANDS);
+    handed_over_.reserve(BATCH_COMMANDS);
+    thread_ = std::thread(&ChipThread::run_batches, this);
+}
+
+ChipThread::~ChipThread() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ChipThread::write(uint64_t sample, uint16_t reg, uint8_t value) {
+    add({sample, reg, value, false});
+}
+
+void ChipThread::generate_until(uint64_t sample) {
+    add({sample, 0, 0, true});
+}
+
+void ChipThread::add(const Command& command) {
+    filling_.push_back(command);
+    if (filling_.size() >= BATCH_COMMANDS) hand_over();
+}
+
+// Waits for the thread to have taken the batch before, so that one batch is in the making while
+// the next fills.
+void ChipThread::hand_over() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return handed_over_.empty(); });
+    std::swap(filling_, handed_over_);
+    changed_.notify_all();
+}
+
+void ChipThread::wait_until_done() {
+    if (!filling_.empty()) hand_over();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return handed_over_.empty() && !working_; });
+}
+
+void ChipThread::run_batches() {
+    std::vector<Command> batch;
+    batch.reserve(BATCH_COMMANDS);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return !handed_over_.empty() || stopping_; });
+        if (handed_over_.empty()) return;
+        std::swap(batch, handed_over_);
+        working_ = true;
+        changed_.notify_all();
+        lock.unlock();
+        for (const Command& command : batch) {
+            make_until(command.sample);
+            if (!command.only_generate) chip_.write(command.reg, command.value);
+        }
+        batch.clear();
+        lock.lock();
+        working_ = false;
+        changed_.notify_all();
+    }
+}
+
+void ChipThread::make_until(uint64_t sample) {
+    while (generated_ < sample) {
+        const size_t frames = size_t(std::min<uint64_t>(sample - generated_, PIECE_FRAMES));
+        chip_.generate(piece_.data(), frames);
+        sink_.take(std::span<const int16_t>(piece_.data(), frames * STEREO));
+        generated_ += frames;
+    }
+}
+
+}  // namespace platform
