@@ -6,8 +6,11 @@ namespace platform {
 
 namespace {
 
-// Commands of one batch: a few dozen frames of the show, so that a hand-over is rare.
-constexpr size_t BATCH_COMMANDS = 2048;
+// A batch goes over when it holds this many commands or spans this many samples (a third of a
+// second): hand-overs stay rare, and the chip, which starts on the first batch and ends on the
+// last, waits little at either end of a run.
+constexpr size_t BATCH_COMMANDS = 512;
+constexpr uint64_t BATCH_SAMPLES = 16'384;
 // The most samples made in one piece for the sink.
 constexpr size_t PIECE_FRAMES = 4096;
 
@@ -38,7 +41,8 @@ void ChipThread::generate_until(uint64_t sample) {
 
 void ChipThread::add(const Command& command) {
     filling_.push_back(command);
-    if (filling_.size() >= BATCH_COMMANDS) hand_over();
+    if (filling_.size() >= BATCH_COMMANDS || command.sample - batch_start_ >= BATCH_SAMPLES)
+        hand_over();
 }
 
 // Waits for the thread to have taken the batch before, so that one batch is in the making while
@@ -46,6 +50,7 @@ void ChipThread::add(const Command& command) {
 void ChipThread::hand_over() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return handed_over_.empty(); });
+    batch_start_ = filling_.back().sample;
     std::swap(filling_, handed_over_);
     changed_.notify_all();
 }

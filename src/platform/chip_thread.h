@@ -43,6 +43,7 @@ class ChipThread {
 
     SoundSink& sink_;
     std::vector<Command> filling_;  // the program's side
+    uint64_t batch_start_ = 0;      // the sample where the filling batch starts
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Command> handed_over_;
