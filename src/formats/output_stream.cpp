@@ -8,8 +8,9 @@ namespace {
 
 // Large enough that a write is worth the thread's hand-over, small enough to start soon.
 constexpr size_t BLOCK_BYTES = size_t(1) << 20;
-// Blocks handed over and not yet written before the maker waits for the disk.
-constexpr size_t MAX_WAITING_BLOCKS = 4;
+// Blocks handed over and not yet written before the maker waits for the disk: enough that on a
+// busy machine a late wake-up of the writing thread does not hold the maker up.
+constexpr size_t MAX_WAITING_BLOCKS = 8;
 
 }  // namespace
 

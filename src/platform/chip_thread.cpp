@@ -11,6 +11,9 @@ namespace {
 // last, waits little at either end of a run.
 constexpr size_t BATCH_COMMANDS = 512;
 constexpr uint64_t BATCH_SAMPLES = 16'384;
+// Batches that may wait for the chip: the program runs a few seconds of sound ahead, so that on
+// a busy machine a late wake-up of either thread does not leave the other waiting.
+constexpr size_t MAX_WAITING_BATCHES = 8;
 // The most samples made in one piece for the sink.
 constexpr size_t PIECE_FRAMES = 4096;
 
@@ -18,7 +21,6 @@ constexpr size_t PIECE_FRAMES = 4096;
 
 ChipThread::ChipThread(SoundSink& sink) : sink_(sink), piece_(PIECE_FRAMES * STEREO) {
     filling_.reserve(BATCH_COMMANDS);
-    handed_over_.reserve(BATCH_COMMANDS);
     thread_ = std::thread(&ChipThread::run_batches, this);
 }
 
@@ -45,30 +47,33 @@ void ChipThread::add(const Command& command) {
         hand_over();
 }
 
-// Waits for the thread to have taken the batch before, so that one batch is in the making while
-// the next fills.
 void ChipThread::hand_over() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return handed_over_.empty(); });
+    changed_.wait(lock, [&] { return waiting_.size() < MAX_WAITING_BATCHES; });
     batch_start_ = filling_.back().sample;
-    std::swap(filling_, handed_over_);
+    waiting_.push_back(std::move(filling_));
+    filling_.clear();
+    if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    filling_.reserve(BATCH_COMMANDS);
     changed_.notify_all();
 }
 
 void ChipThread::wait_until_done() {
     if (!filling_.empty()) hand_over();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return handed_over_.empty() && !working_; });
+    changed_.wait(lock, [&] { return waiting_.empty() && !working_; });
 }
 
 void ChipThread::run_batches() {
-    std::vector<Command> batch;
-    batch.reserve(BATCH_COMMANDS);
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return !handed_over_.empty() || stopping_; });
-        if (handed_over_.empty()) return;
-        std::swap(batch, handed_over_);
+        changed_.wait(lock, [&] { return !waiting_.empty() || stopping_; });
+        if (waiting_.empty()) return;
+        std::vector<Command> batch = std::move(waiting_.front());
+        waiting_.pop_front();
         working_ = true;
         changed_.notify_all();
         lock.unlock();
@@ -79,6 +84,7 @@ void ChipThread::run_batches() {
         batch.clear();
         lock.lock();
         working_ = false;
+        spare_.push_back(std::move(batch));
         changed_.notify_all();
     }
 }

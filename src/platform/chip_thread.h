@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,7 +47,8 @@ class ChipThread {
     uint64_t batch_start_ = 0;      // the sample where the filling batch starts
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<Command> handed_over_;
+    std::deque<std::vector<Command>> waiting_;  // handed over, in order
+    std::vector<std::vector<Command>> spare_;   // made, kept for reuse
     bool working_ = false;
     bool stopping_ = false;
     // The chip's side.
