@@ -73,6 +73,10 @@ void OutputFile::fail(std::string_view what, int error_number) {
     error_ += std::strerror(error_number);
 }
 
+bool OutputFile::seekable() const {
+    return fd_ >= 0 && lseek(fd_, 0, SEEK_CUR) >= 0;
+}
+
 void OutputFile::write(const void* data, size_t size) {
     if (!ok()) return;
     const char* bytes = static_cast<const char*>(data);

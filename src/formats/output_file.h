@@ -26,6 +26,9 @@ class OutputFile {
     // The first failure, as "cannot write PATH: reason"; empty while all is well.
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
+    // Whether write_at can reach back into the file: always for the temporary file, not for a
+    // pipe.
+    bool seekable() const;
     // Where the bytes go until commit: the temporary file, or the path itself for a device. A
     // child process (an encoder) may write the file there in place of write().
     const std::string& writing_path() const {

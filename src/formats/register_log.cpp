@@ -1,25 +1,33 @@
 #include "formats/register_log.h"
 
 #include <charconv>
-#include <cstdio>
+#include <limits>
 
 namespace formats {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+// Fields are parted by blanks; a line may also end in a carriage return.
+constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+constexpr bool is_space(char c) {
+    return is_blank(c) || c == '\r';
 }
 
-// Splits off the next space-separated field.
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Splits off the next blank-separated field.
 std::string_view next_field(std::string_view& text) {
     text = trim(text);
-    const auto end = text.find_first_of(" \t");
+    size_t end = 0;
+    while (end < text.size() && !is_blank(text[end])) ++end;
     const std::string_view field = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
+    text.remove_prefix(end);
     return field;
 }
 
@@ -32,6 +40,14 @@ bool parse_number(std::string_view field, int base, T& out) {
 
 constexpr unsigned BANK_SHIFT = 8;
 constexpr unsigned BYTE_MAX = 0xFF;
+
+// Two upper-case hex digits.
+char* put_hex_byte(char* out, unsigned value) {
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    out[0] = DIGITS[value >> 4];
+    out[1] = DIGITS[value & 0xF];
+    return out + 2;
+}
 
 std::string line_error(size_t line_number, std::string_view what) {
     return "line " + std::to_string(line_number) + ": " + std::string(what);
@@ -91,14 +107,23 @@ LogParseResult parse_register_log(std::string_view text) {
 std::string register_log_text(const RegisterLog& log) {
     std::string out;
     if (log.samples) out = "# samples " + std::to_string(*log.samples) + "\n";
-    char line[48];
+    // SAMPLE, BANK, REG, VALUE and the separators.
+    constexpr size_t SAMPLE_DIGITS = std::numeric_limits<uint64_t>::digits10 + 1;
+    constexpr size_t LONGEST_LINE = SAMPLE_DIGITS + 1 + 1 + 1 + 2 + 1 + 2 + 1;
+    const size_t header = out.size();
+    out.resize(header + log.writes.size() * LONGEST_LINE);
+    char* at = out.data() + header;
     for (const LoggedWrite& write : log.writes) {
-        std::snprintf(line, sizeof line, "%llu %u %02X %02X\n",
-                      static_cast<unsigned long long>(write.sample),
-                      unsigned(write.reg >> BANK_SHIFT), unsigned(write.reg & BYTE_MAX),
-                      unsigned(write.value));
-        out += line;
+        at = std::to_chars(at, at + SAMPLE_DIGITS, write.sample).ptr;
+        *at++ = ' ';
+        *at++ = char('0' + (write.reg >> BANK_SHIFT));
+        *at++ = ' ';
+        at = put_hex_byte(at, write.reg & BYTE_MAX);
+        *at++ = ' ';
+        at = put_hex_byte(at, write.value);
+        *at++ = '\n';
     }
+    out.resize(size_t(at - out.data()));
     return out;
 }
 

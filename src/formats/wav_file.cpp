@@ -76,21 +76,28 @@ void append_samples(std::string& out, const int16_t* interleaved_stereo, size_t 
     }
 }
 
+std::string too_long(uint64_t frames) {
+    return std::to_string(frames) + " samples are more than a WAV file holds (" +
+           std::to_string(MAX_WAV_FRAMES) + ")";
+}
+
 }  // namespace
+
+bool WavWriter::start(const std::string& path, std::string& error) {
+    file_ = std::make_unique<OutputStream>(path);
+    if (file_->ok()) return true;
+    error = file_->error();
+    return false;
+}
 
 bool WavWriter::open(const std::string& path, uint64_t frames, uint32_t sample_rate,
                      std::string& error) {
     if (frames > MAX_WAV_FRAMES) {
-        error = std::to_string(frames) + " samples are more than a WAV file holds (" +
-                std::to_string(MAX_WAV_FRAMES) + ")";
+        error = too_long(frames);
         return false;
     }
-    file_ = std::make_unique<OutputFile>(path);
+    if (!start(path, error)) return false;
     file_->write(wav_header(frames, sample_rate));
-    if (!file_->ok()) {
-        error = file_->error();
-        return false;
-    }
     return true;
 }
 
@@ -98,11 +105,19 @@ bool WavWriter::open_until_closed(const std::string& path, uint32_t sample_rate,
                                   std::string& error) {
     length_at_close_ = true;
     sample_rate_ = sample_rate;
-    return open(path, 0, sample_rate, error);
+    if (!start(path, error)) return false;
+    hold_until_close_ = !file_->seekable();
+    if (!hold_until_close_) file_->write(wav_header(0, sample_rate));
+    return true;
 }
 
 void WavWriter::write(const int16_t* interleaved_stereo, size_t frames) {
     frames_written_ += frames;
+    if (frames_written_ > MAX_WAV_FRAMES) return;  // close() says so
+    if (hold_until_close_) {
+        append_samples(bytes_, interleaved_stereo, frames);
+        return;
+    }
     // WAV's samples are little-endian 16-bit, as the host's own are on most machines.
     if constexpr (std::endian::native == std::endian::little) {
         file_->write(interleaved_stereo, frames * CHANNELS * BYTES_PER_SAMPLE);
@@ -115,12 +130,16 @@ void WavWriter::write(const int16_t* interleaved_stereo, size_t frames) {
 
 bool WavWriter::close(std::string& error) {
     if (length_at_close_ && frames_written_ > MAX_WAV_FRAMES) {
-        error = std::to_string(frames_written_) + " samples are more than a WAV file holds (" +
-                std::to_string(MAX_WAV_FRAMES) + ")";
+        error = too_long(frames_written_);
         file_.reset();
         return false;
     }
-    if (length_at_close_) file_->write_at(0, wav_header(frames_written_, sample_rate_));
+    if (hold_until_close_) {
+        file_->write(wav_header(frames_written_, sample_rate_));
+        file_->write(bytes_);
+    } else if (length_at_close_) {
+        file_->write_at(0, wav_header(frames_written_, sample_rate_));
+    }
     if (!file_->commit()) {
         error = file_->error();
         return false;

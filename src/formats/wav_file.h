@@ -1,6 +1,7 @@
 #pragma once
-// 16-bit PCM WAV files: the writer of the show's and the player's sound (a piece at a time, so a
-// long log needs little memory) and the reader that the measures and the tests use.
+// 16-bit PCM WAV files: the writer of the show's and the player's sound (a piece at a time, as
+// it is made, so a long recording needs little memory) and the reader that the measures and the
+// tests use.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/output_file.h"
+#include "formats/output_stream.h"
 
 namespace formats {
 
@@ -22,7 +23,8 @@ class WavWriter {
     // Starts the file for exactly `frames` stereo frames; false with `error` set on failure.
     bool open(const std::string& path, uint64_t frames, uint32_t sample_rate, std::string& error);
     // Starts a file whose length is known only when it closes (a recording that runs until it
-    // is stopped): close() writes the header again with the frames written.
+    // is stopped): close() writes the header again with the frames written. Into a pipe, which
+    // cannot be written again, the samples wait in memory for the header.
     bool open_until_closed(const std::string& path, uint32_t sample_rate, std::string& error);
     void write(const int16_t* interleaved_stereo, size_t frames);
     // A write has failed; close() will say why.
@@ -32,9 +34,12 @@ class WavWriter {
     bool close(std::string& error);
 
   private:
-    std::unique_ptr<OutputFile> file_;
-    std::string bytes_;
+    bool start(const std::string& path, std::string& error);
+
+    std::unique_ptr<OutputStream> file_;
+    std::string bytes_;  // samples on their way to the file, or held for the header
     bool length_at_close_ = false;
+    bool hold_until_close_ = false;
     uint32_t sample_rate_ = 0;
     uint64_t frames_written_ = 0;
 };

@@ -10,8 +10,9 @@ constexpr size_t FRAME_AUDIO_RESERVE = (TICKS_PER_FRAME / TICKS_PER_SAMPLE + 2) 
 
 }  // namespace
 
-FmPorts::FmPorts(bool run_chip, bool record_audio, bool log_registers)
+FmPorts::FmPorts(bool run_chip, bool record_audio, bool log_registers, SoundSink* sink)
     : run_chip_(run_chip), record_audio_(record_audio), log_registers_(log_registers) {
+    if (run_chip && sink != nullptr) chip_thread_ = std::make_unique<ChipThread>(*sink);
     audio_.reserve(FRAME_AUDIO_RESERVE);
 }
 
@@ -31,8 +32,13 @@ void FmPorts::out(uint16_t port, uint8_t value, EmuTime now) {
     const RegisterWrite write{now, now.first_sample_at_or_after(), pair->bank, pair->latch, value};
     if (log_registers_) log_.push_back(write);
     if (!run_chip_) return;
+    const uint16_t reg = uint16_t(write.bank * BANK_REGISTER_OFFSET + write.reg);
+    if (chip_thread_) {
+        chip_thread_->write(write.sample, reg, write.value);
+        return;
+    }
     generate_until(write.sample);
-    chip_.write(uint16_t(write.bank * BANK_REGISTER_OFFSET + write.reg), write.value);
+    chip_.write(reg, write.value);
 }
 
 uint8_t FmPorts::in(uint16_t port) const {
@@ -43,6 +49,11 @@ uint8_t FmPorts::in(uint16_t port) const {
 
 void FmPorts::generate_until(uint64_t sample) {
     if (!run_chip_ || sample <= generated_) return;
+    if (chip_thread_) {
+        chip_thread_->generate_until(sample);
+        generated_ = sample;
+        return;
+    }
     const size_t frames = size_t(sample - generated_);
     const size_t start = audio_.size();
     audio_.resize(start + frames * STEREO);
@@ -52,6 +63,10 @@ void FmPorts::generate_until(uint64_t sample) {
 
 std::span<const int16_t> FmPorts::frame_audio() const {
     return std::span<const int16_t>(audio_).subspan(frame_audio_start_);
+}
+
+void FmPorts::wait_for_sink() {
+    if (chip_thread_) chip_thread_->wait_until_done();
 }
 
 void FmPorts::forget_frame_audio() {

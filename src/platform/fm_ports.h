@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "platform/chip_thread.h"
 #include "platform/emu_time.h"
 #include "platform/opl3/opl3.h"
 #include "platform/types.h"
@@ -21,11 +23,12 @@ inline constexpr uint16_t BANK2_ADDRESS_PORT = 0x222;
 inline constexpr uint16_t BANK2_DATA_PORT = 0x223;
 inline constexpr uint8_t FM_STATUS_IDLE = 0x00;  // no timer has expired
 inline constexpr uint8_t OPEN_BUS = 0xFF;        // what a port with nothing behind it reads
-inline constexpr int STEREO = 2;
 
 class FmPorts {
   public:
-    FmPorts(bool run_chip, bool record_audio, bool log_registers);
+    // With a sink, the chip runs on a thread of its own and its samples go there, not to
+    // frame_audio() or audio().
+    FmPorts(bool run_chip, bool record_audio, bool log_registers, SoundSink* sink = nullptr);
 
     void out(uint16_t port, uint8_t value, EmuTime now);
     uint8_t in(uint16_t port) const;
@@ -35,6 +38,8 @@ class FmPorts {
     // The samples since the last frame boundary; forget_frame_audio starts the next frame.
     std::span<const int16_t> frame_audio() const;
     void forget_frame_audio();
+    // Returns once the sink has every sample made so far (at once without a sink).
+    void wait_for_sink();
 
     const std::vector<RegisterWrite>& register_log() const { return log_; }
     const std::vector<int16_t>& audio() const { return audio_; }
@@ -53,6 +58,7 @@ class FmPorts {
     bool record_audio_;
     bool log_registers_;
     opl3::Chip chip_;
+    std::unique_ptr<ChipThread> chip_thread_;
     uint64_t generated_ = 0;
     std::vector<RegisterWrite> log_;
     // Every sample when recording; otherwise only those of the running frame.

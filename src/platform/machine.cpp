@@ -9,7 +9,7 @@ Machine::Impl* installed_machine = nullptr;
 Machine::Impl::Impl(Machine& owner_machine, const MachineConfig& machine_config)
     : owner(owner_machine),
       config(machine_config),
-      fm(config.run_chip, config.record_audio, config.log_registers),
+      fm(config.run_chip, config.record_audio, config.log_registers, config.sound_sink),
       dos(config.exe_path, config.faults) {}
 
 void Machine::Impl::advance_to(Ticks target) {
@@ -42,6 +42,7 @@ void Machine::Impl::end_run() {
 
 void Machine::Impl::finish_run() {
     fm.generate_until(EmuTime::from_ticks(now).first_sample_at_or_after());
+    fm.wait_for_sink();
 }
 
 // A read that would repeat the previous answer waits for the bit's next change: the end of

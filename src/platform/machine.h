@@ -41,6 +41,10 @@ struct MachineConfig {
     bool record_audio = false;  // keep every chip sample in audio()
     bool run_chip = true;       // feed the writes to the FM chip model
     bool log_registers = true;  // keep every register write in register_log()
+    // When set, the chip runs on a thread of its own and every sample goes here (a recording
+    // that needs no sound at the frame boundaries): frame_audio() and audio() stay empty, and
+    // run() and idle() return once the sink has taken every sample.
+    SoundSink* sound_sink = nullptr;
 };
 
 class Machine {

@@ -1,10 +1,12 @@
 #pragma once
 // The small types the emulated PC owns and its components share: the DAC's palette, the cursor,
-// one logged register write and the start-up faults a front end can force.
+// one logged register write, the start-up faults a front end can force and where the chip's
+// samples go when it has a thread of its own.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/emu_time.h"
 
@@ -15,6 +17,8 @@ inline constexpr size_t PALETTE_SIZE = PALETTE_ENTRIES * 3;
 using Palette = std::array<uint8_t, PALETTE_SIZE>;
 
 namespace platform {
+
+inline constexpr int STEREO = 2;
 
 // The start-up failures a front end can force (see the runner's --fail-* options).
 struct Faults {
@@ -32,6 +36,14 @@ struct RegisterWrite {
     uint8_t reg;
     uint8_t value;
     bool operator==(const RegisterWrite&) const = default;
+};
+
+// Takes the chip's samples when it runs on a thread of its own (MachineConfig::sound_sink): every
+// sample of the run, interleaved stereo, in order, in pieces of any size, on the chip's thread.
+class SoundSink {
+  public:
+    virtual ~SoundSink() = default;
+    virtual void take(std::span<const int16_t> samples) = 0;
 };
 
 struct CursorState {

@@ -54,6 +54,24 @@ TEST(WavFile, ARecordingOfUnknownLengthGetsItsLengthWhenItCloses) {
     EXPECT_EQ(size, 44u + 12u) << "the header was written again in place, not added";
 }
 
+TEST(WavFile, ARecordingOfUnknownLengthIntoAPipeStillGetsItsLength) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);
+    const std::vector<int16_t> samples = {5, -5, 6, -6, 7, -7};
+    std::string error;
+    formats::WavWriter wav;
+    ASSERT_TRUE(wav.open_until_closed("/dev/fd/" + std::to_string(ends[1]), RATE, error)) << error;
+    wav.write(samples.data(), 3);
+    ASSERT_TRUE(wav.close(error)) << error;
+    close(ends[1]);
+    std::vector<uint8_t> bytes(1024);
+    const ssize_t got = read(ends[0], bytes.data(), bytes.size());
+    close(ends[0]);
+    ASSERT_GT(got, 0);
+    bytes.resize(size_t(got));
+    EXPECT_EQ(bytes, formats::wav_bytes(samples, RATE));
+}
+
 TEST(WavFile, RefusesWhatIsNotA16BitPcmWav) {
     std::vector<uint8_t> float_samples = formats::wav_bytes({1, 2}, RATE);
     float_samples[FORMAT_TAG_OFFSET] = FLOAT_FORMAT;

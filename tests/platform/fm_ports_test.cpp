@@ -76,6 +76,51 @@ TEST(FmPorts, TheChipHearsEachWriteJustBeforeItsSample) {
                   EmuTime::frame_start(frame).first_sample_at_or_after());
 }
 
+// Keeps what the chip's own thread makes.
+class SampleKeeper : public platform::SoundSink {
+  public:
+    void take(std::span<const int16_t> samples) override {
+        kept.insert(kept.end(), samples.begin(), samples.end());
+    }
+    std::vector<int16_t> kept;
+};
+
+// Stops the run at the start of frame `last`.
+class StopAt : public platform::FrameHooks {
+  public:
+    explicit StopAt(uint64_t last) : last_(last) {}
+    void on_frame_start(platform::Machine& machine, uint64_t frame) override {
+        if (frame == last_) machine.stop();
+    }
+    bool key_may_come(platform::Machine&) override { return false; }
+
+  private:
+    uint64_t last_;
+};
+
+TEST(FmPorts, AChipOnAThreadOfItsOwnMakesTheSameSamples) {
+    for (const uint64_t stop_frame : {uint64_t(3), uint64_t(1000)}) {
+        SCOPED_TRACE(stop_frame);
+        platform::MachineConfig config;
+        config.record_audio = true;
+        platform::Machine machine(config);
+        StopAt stop(stop_frame);
+        machine.run(play_a_note, &stop);
+
+        SampleKeeper keeper;
+        platform::MachineConfig threaded;
+        threaded.sound_sink = &keeper;
+        platform::Machine machine_with_sink(threaded);
+        StopAt same_stop(stop_frame);
+        machine_with_sink.run(play_a_note, &same_stop);
+        // Every sample is there when run() returns, none of them in the frames' share.
+        EXPECT_EQ(keeper.kept, machine.audio());
+        EXPECT_EQ(machine_with_sink.samples(), machine.samples());
+        EXPECT_TRUE(machine_with_sink.audio().empty());
+        EXPECT_EQ(machine_with_sink.register_log(), machine.register_log());
+    }
+}
+
 TEST(FmPorts, WritesAreStampedAtTheirDataOutput) {
     platform::MachineConfig config;
     config.run_chip = false;

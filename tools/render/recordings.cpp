@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "frontends/sound/resampler.h"
 #include "render/captures.h"
 
 namespace render {
@@ -39,16 +38,6 @@ std::span<const int16_t> sound_in(std::span<const int16_t> samples, const Record
     const size_t start = std::min(samples.size(), size_t(2 * window.start));
     const size_t end = std::min(samples.size(), size_t(2 * window.end));
     return samples.subspan(start, end - start);
-}
-
-std::optional<std::vector<int16_t>> resampled(std::span<const int16_t> samples, int rate,
-                                              std::string& error) {
-    const std::unique_ptr<sound::Resampler> resampler = sound::Resampler::make(rate, error);
-    if (!resampler) return std::nullopt;
-    std::vector<int16_t> out;
-    resampler->convert(samples.data(), samples.size() / sound::STEREO, out);
-    resampler->drain(out);
-    return out;
 }
 
 }  // namespace render

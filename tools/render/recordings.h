@@ -39,8 +39,5 @@ formats::ChipMusic chip_music_in(const std::vector<platform::RegisterWrite>& wri
 
 // The window's part of interleaved stereo samples that start at the run's start.
 std::span<const int16_t> sound_in(std::span<const int16_t> samples, const RecordingWindow& window);
-// Chip-rate samples at `rate` through the live sound's resampler, to the last sample.
-std::optional<std::vector<int16_t>> resampled(std::span<const int16_t> samples, int rate,
-                                              std::string& error);
 
 }  // namespace render

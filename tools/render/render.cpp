@@ -13,12 +13,11 @@
 
 #include "formats/dro_file.h"
 #include "formats/output_file.h"
-#include "formats/standard_output.h"
 #include "formats/png_file.h"
+#include "formats/standard_output.h"
 #include "formats/vgm_file.h"
 #include "formats/wav_file.h"
 #include "frontends/headless/headless.h"
-#include "frontends/sound/heard_sound.h"
 #include "frontends/sound/music_watch.h"
 #include "platform/opl3/opl3.h"
 #include "platform/text_screen.h"
@@ -26,6 +25,7 @@
 #include "render/progress_line.h"
 #include "render/recordings.h"
 #include "render/render_options.h"
+#include "render/sound_recording.h"
 #include "render/video_recorder.h"
 
 namespace {
@@ -150,10 +150,19 @@ struct RecordedRun {
 // start ends there.
 constexpr uint64_t TUNE_FRAME_LIMIT = 70 * 60 * 30;
 
+// The chip runs on a thread of its own, its samples going straight to the WAV, unless something
+// takes the sound a frame at a time at the boundaries: the output stage or the video.
+bool sound_by_frames(const render::RenderOptions& options) {
+    return options.heard || options.wav_rate || !options.video.path.empty();
+}
+
 // Runs the show once on `machine` and writes its sound files: the whole run, or with `tune` one
-// pass of that tune. Failures go to the recorder.
-RecordedRun record_run(platform::Machine& machine, const render::RenderOptions& options,
-                       std::optional<int> tune, const SoundFiles& files, Recorder& recorder) {
+// pass of that tune. Nothing when the WAV cannot be opened (said to the recorder, the show not
+// run); other failures go to the recorder as well.
+std::optional<RecordedRun> record_run(platform::Machine& machine,
+                                      const render::RenderOptions& options, std::optional<int> tune,
+                                      const SoundFiles& files, render::SoundRecording& sound,
+                                      Recorder& recorder) {
     std::vector<headless::ScriptedKey> keys = options.keys;
     std::optional<uint64_t> max_frames = options.max_frames;
     const size_t slot = tune ? size_t(*tune - 1) : 0;
@@ -163,22 +172,26 @@ RecordedRun record_run(platform::Machine& machine, const render::RenderOptions& 
         keys = {{0, uint8_t(options.card)}, {0, uint8_t('0' + *tune)}};
         max_frames = max_frames.value_or(TUNE_FRAME_LIMIT);
     }
-    const bool hear = options.heard || options.wav_rate;
+    std::string error;
+    const bool wav = !files.wav.empty();
+    if (wav && !sound.open({files.wav, options.heard, options.wav_rate, !tune}, error)) {
+        recorder.report(error);
+        return std::nullopt;
+    }
+    const bool by_frames = wav && sound_by_frames(options);
     sound::MusicWatch watch;
-    sound::HeardSound heard_sound;
-    std::vector<int16_t> heard;
     RecordedRun run;
     run.result = headless::run_show(machine, keys, max_frames,
                                     [&](const platform::Machine& m, uint64_t frame) {
                                         recorder.at_frame(m, frame);
                                         watch.at_frame(m);
-                                        if (hear) heard_sound.take_frame(m.frame_audio(), heard);
+                                        if (by_frames) sound.take(m.frame_audio());
                                         if (tune && watch.pass_starts(slot).size() >= 2)
                                             machine.stop();
                                     });
     recorder.at_frame(machine, std::nullopt);
     if (interrupted) return run;
-    if (hear) heard_sound.take_frame(machine.frame_audio(), heard);
+    if (by_frames) sound.take(machine.frame_audio());
     watch.at_end();
 
     render::RecordingWindow window{0, run.result.samples, std::nullopt};
@@ -194,7 +207,6 @@ RecordedRun record_run(platform::Machine& machine, const render::RenderOptions& 
         run.tune_window = window;
     }
 
-    std::string error;
     const std::vector<platform::RegisterWrite>& writes = machine.register_log();
     if (!files.regs.empty() &&
         !formats::write_output_file(
@@ -210,32 +222,18 @@ RecordedRun record_run(platform::Machine& machine, const render::RenderOptions& 
             save(files.vgm, formats::vgm_of(music, sound::show_tag(track), error));
         if (!files.dro.empty()) save(files.dro, formats::dro_of(music, error));
     }
-    if (!files.wav.empty()) {
-        std::span<const int16_t> sound = render::sound_in(hear ? heard : machine.audio(), window);
-        uint32_t rate = opl3::NATIVE_SAMPLE_RATE;
-        std::optional<std::vector<int16_t>> converted;
-        if (options.wav_rate) {
-            converted = render::resampled(sound, *options.wav_rate, error);
-            if (!converted) {
-                recorder.report("cannot resample: " + error);
-                return run;
-            }
-            sound = *converted;
-            rate = uint32_t(*options.wav_rate);
-        }
-        if (!formats::write_wav(files.wav, sound, rate, error)) recorder.report(error);
-    }
+    if (wav && !sound.finish(window, error)) recorder.report(error);
     return run;
 }
 
 platform::MachineConfig machine_config(const render::RenderOptions& options,
-                                       const SoundFiles& files) {
+                                       const SoundFiles& files, render::SoundRecording& sound) {
     platform::MachineConfig config;
     config.exe_path = options.exe_path;
     config.faults = options.faults;
     config.run_chip = !files.wav.empty() || !options.video.path.empty();
-    config.record_audio = !files.wav.empty();
     config.log_registers = !files.regs.empty() || !files.vgm.empty() || !files.dro.empty();
+    if (!files.wav.empty() && !sound_by_frames(options)) config.sound_sink = &sound;
     return config;
 }
 
@@ -253,9 +251,12 @@ int record_tunes(const render::RenderOptions& options) {
         const std::filesystem::path base =
             std::filesystem::path(options.tunes_dir) / ("tune" + std::to_string(tune));
         const SoundFiles files{base.string() + ".wav", base.string() + ".vgm", "", ""};
-        platform::Machine machine(machine_config(options, files));
-        const RecordedRun run = record_run(machine, options, tune, files, recorder);
-        json += (tune > 1 ? "," : "") + json_result(run.result, run.tune_window, tune);
+        render::SoundRecording sound;
+        platform::Machine machine(machine_config(options, files, sound));
+        const std::optional<RecordedRun> run =
+            record_run(machine, options, tune, files, sound, recorder);
+        if (!run) return EXIT_OUTPUT_FAILED;
+        json += (tune > 1 ? "," : "") + json_result(run->result, run->tune_window, tune);
     }
     std::printf("%s]}\n", json.c_str());
     return recorder.finish(0) ? 0 : EXIT_OUTPUT_FAILED;
@@ -277,13 +278,17 @@ int render_show(int argc, char** argv) {
     if (!options.tunes_dir.empty()) return record_tunes(options);
 
     const SoundFiles files{options.wav_path, options.vgm_path, options.dro_path, options.regs_path};
-    platform::Machine machine(machine_config(options, files));
+    render::SoundRecording sound;
+    platform::Machine machine(machine_config(options, files, sound));
     Recorder recorder(options);
     if (!recorder.start_video_and_progress()) return EXIT_OUTPUT_FAILED;
     interruptible = &machine;
     std::signal(SIGINT, stop_the_run);
     std::signal(SIGTERM, stop_the_run);
-    const RecordedRun run = record_run(machine, options, options.tune, files, recorder);
+    const std::optional<RecordedRun> recorded =
+        record_run(machine, options, options.tune, files, sound, recorder);
+    if (!recorded) return EXIT_OUTPUT_FAILED;
+    const RecordedRun& run = *recorded;
     if (interrupted) {
         std::fprintf(stderr, "nightglow-render: interrupted in frame %llu; nothing more written\n",
                      (unsigned long long)run.result.frames);

@@ -1,0 +1,53 @@
+#pragma once
+// The WAV of a run, written as the run goes, a frame at a time: the chip's samples, through the
+// card's output stage when the listener's sound is wanted, and through the live sound's
+// resampler for another rate. So a run of any length needs little memory. A recording of a
+// stretch that is known only at the end (a tune's pass) keeps its sound until then.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/wav_file.h"
+#include "frontends/sound/heard_sound.h"
+#include "frontends/sound/resampler.h"
+#include "platform/types.h"
+#include "render/recordings.h"
+
+namespace render {
+
+struct SoundSettings {
+    std::string path;
+    bool heard = false;       // through the card's output stage
+    std::optional<int> rate;  // resampled to this rate (and heard)
+    bool whole_run = true;    // false: the window comes at the end
+};
+
+class SoundRecording : public platform::SoundSink {
+  public:
+    // Opens the file; false with `error` set when it cannot be.
+    bool open(const SoundSettings& settings, std::string& error);
+    // The run's next chip samples: for what is heard, those of the frame that just ended
+    // (Machine::frame_audio()), whose output stage takes its mode at the frame boundary; else
+    // any piece, on any one thread (the chip's, as a sink).
+    void take(std::span<const int16_t> chip_samples) override;
+    // Writes what is left of `window` and puts the file in place; false with `error` set.
+    bool finish(const RecordingWindow& window, std::string& error);
+
+  private:
+    void write_out(std::span<const int16_t> samples);
+
+    bool heard_ = false;
+    bool whole_run_ = true;
+    sound::HeardSound stage_;
+    std::unique_ptr<sound::Resampler> resampler_;
+    formats::WavWriter wav_;
+    std::vector<int16_t> piece_;      // the frame as heard
+    std::vector<int16_t> converted_;  // the frame at the file's rate
+    std::vector<int16_t> kept_;       // the run's sound, until its window is known
+};
+
+}  // namespace render
