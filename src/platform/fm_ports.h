@@ -37,6 +37,7 @@ class FmPorts {
     void forget_frame_audio();
 
     const std::vector<RegisterWrite>& register_log() const { return log_; }
+    void forget_register_writes(size_t count);
     const std::vector<int16_t>& audio() const { return audio_; }
 
   private:
