@@ -49,8 +49,8 @@ class LiveCaptures {
     // The emulation thread, at each frame boundary once the ended frame's sound has gone to
     // the device (`device_sound`, at the device's rate): the frame's sound and register writes
     // go to the recordings running, then the requests are served.
-    void at_frame(platform::Machine& machine, uint64_t frame,
-                  std::span<const int16_t> device_sound, std::span<const CaptureRequest> requests);
+    void at_frame(platform::Machine& machine, uint64_t frame, std::span<const int16_t> device_sound,
+                  std::span<const CaptureRequest> requests);
     // After the run: the recordings still running stop and are saved.
     void finish(platform::Machine& machine);
 
