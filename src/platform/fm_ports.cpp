@@ -1,5 +1,7 @@
 #include "platform/fm_ports.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -76,6 +78,10 @@ void FmPorts::forget_frame_audio() {
         audio_.clear();
         frame_audio_start_ = 0;
     }
+}
+
+void FmPorts::forget_register_writes(size_t count) {
+    log_.erase(log_.begin(), log_.begin() + std::ptrdiff_t(std::min(count, log_.size())));
 }
 
 }  // namespace platform

@@ -42,6 +42,7 @@ class FmPorts {
     void wait_for_sink();
 
     const std::vector<RegisterWrite>& register_log() const { return log_; }
+    void forget_register_writes(size_t count);
     const std::vector<int16_t>& audio() const { return audio_; }
 
   private:

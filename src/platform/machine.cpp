@@ -147,6 +147,9 @@ void Machine::push_keystroke(uint8_t character, uint8_t scan) {
 const std::vector<RegisterWrite>& Machine::register_log() const {
     return impl_->fm.register_log();
 }
+void Machine::forget_register_writes(size_t count) {
+    impl_->fm.forget_register_writes(count);
+}
 const std::vector<int16_t>& Machine::audio() const {
     return impl_->fm.audio();
 }

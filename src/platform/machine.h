@@ -81,6 +81,9 @@ class Machine {
     // The same keystroke as one call: character 0 for a key without one.
     void push_keystroke(uint8_t character, uint8_t scan);
     const std::vector<RegisterWrite>& register_log() const;
+    // Drops the oldest `count` writes of the log, which a front end has taken, so that a
+    // front end that takes them as it goes keeps the log short over a long run.
+    void forget_register_writes(size_t count);
     // Interleaved stereo at the chip's rate: every sample from program start when
     // record_audio, otherwise only those of the running frame (as frame_audio()).
     const std::vector<int16_t>& audio() const;

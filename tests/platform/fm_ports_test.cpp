@@ -121,6 +121,42 @@ TEST(FmPorts, AChipOnAThreadOfItsOwnMakesTheSameSamples) {
     }
 }
 
+// The writes of each frame as the live front end takes them at the boundaries, forgotten once
+// taken.
+class WriteTaker : public platform::FrameHooks {
+  public:
+    void on_frame_start(platform::Machine& machine, uint64_t) override {
+        const auto& log = machine.register_log();
+        largest_log = std::max(largest_log, log.size());
+        size_t count = 0;
+        while (count < log.size() && log[count].sample < machine.samples()) ++count;
+        taken.insert(taken.end(), log.begin(), log.begin() + std::ptrdiff_t(count));
+        machine.forget_register_writes(count);
+    }
+    bool key_may_come(platform::Machine&) override { return false; }
+    std::vector<platform::RegisterWrite> taken;
+    size_t largest_log = 0;
+};
+
+TEST(FmPorts, WritesTakenAndForgottenAtEachBoundaryAreEveryWriteOnce) {
+    platform::MachineConfig config;
+    config.run_chip = false;
+    platform::Machine keeping(config);
+    ASSERT_EQ(keeping.run(play_a_note, nullptr), 0);
+
+    platform::Machine forgetting(config);
+    WriteTaker taker;
+    ASSERT_EQ(forgetting.run(play_a_note, &taker), 0);
+    std::vector<platform::RegisterWrite> taken = taker.taken;
+    const auto& rest = forgetting.register_log();
+    taken.insert(taken.end(), rest.begin(), rest.end());
+    EXPECT_EQ(taken, keeping.register_log());
+    // The log held at most the note's own frame of writes, never the whole run.
+    EXPECT_LT(taker.largest_log, keeping.register_log().size());
+    forgetting.forget_register_writes(rest.size() + 5);
+    EXPECT_TRUE(forgetting.register_log().empty());
+}
+
 TEST(FmPorts, WritesAreStampedAtTheirDataOutput) {
     platform::MachineConfig config;
     config.run_chip = false;

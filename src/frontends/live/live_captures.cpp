@@ -114,7 +114,7 @@ fs::path LiveCaptures::folder_from_environment() {
     return folder != nullptr && *folder != '\0' ? fs::path(folder) : fs::path(DEFAULT_CAPTURE_DIR);
 }
 
-void LiveCaptures::at_frame(const platform::Machine& machine, uint64_t frame,
+void LiveCaptures::at_frame(platform::Machine& machine, uint64_t frame,
                             std::span<const int16_t> device_sound,
                             std::span<const CaptureRequest> requests) {
     watch_.at_frame(machine);
@@ -135,7 +135,7 @@ void LiveCaptures::at_frame(const platform::Machine& machine, uint64_t frame,
     }
 }
 
-void LiveCaptures::finish(const platform::Machine& machine) {
+void LiveCaptures::finish(platform::Machine& machine) {
     const uint64_t frame = machine.frame();
     if (sound_) stop_sound(frame);
     if (chip_music_) {
@@ -170,17 +170,19 @@ std::optional<fs::path> LiveCaptures::next_base(std::string& error) {
 
 // The register writes of the frame that ended go to the chip music being recorded: those of
 // the samples from its start on. A write stamped with the boundary's own sample belongs to the
-// next frame and waits for it.
-void LiveCaptures::take_writes(const platform::Machine& machine) {
+// next frame and waits for it. The writes taken leave the log, which so holds only those still
+// to come however long the show runs.
+void LiveCaptures::take_writes(platform::Machine& machine) {
     const std::vector<platform::RegisterWrite>& log = machine.register_log();
-    for (; writes_seen_ < log.size() && log[writes_seen_].sample < machine.samples();
-         ++writes_seen_) {
-        const platform::RegisterWrite& write = log[writes_seen_];
+    size_t taken = 0;
+    for (; taken < log.size() && log[taken].sample < machine.samples(); ++taken) {
+        const platform::RegisterWrite& write = log[taken];
         if (!chip_music_ || write.sample < chip_music_->start_sample) continue;
         const uint64_t sample = write.sample - chip_music_->start_sample;
         chip_music_->vgm.write(sample, write.bank, write.reg, write.value);
         chip_music_->dro.write(sample, write.bank, write.reg, write.value);
     }
+    machine.forget_register_writes(taken);
 }
 
 void LiveCaptures::screenshot(const platform::Machine& machine, uint64_t frame,

@@ -49,10 +49,10 @@ class LiveCaptures {
     // The emulation thread, at each frame boundary once the ended frame's sound has gone to
     // the device (`device_sound`, at the device's rate): the frame's sound and register writes
     // go to the recordings running, then the requests are served.
-    void at_frame(const platform::Machine& machine, uint64_t frame,
-                  std::span<const int16_t> device_sound, std::span<const CaptureRequest> requests);
+    void at_frame(platform::Machine& machine, uint64_t frame, std::span<const int16_t> device_sound,
+                  std::span<const CaptureRequest> requests);
     // After the run: the recordings still running stop and are saved.
-    void finish(const platform::Machine& machine);
+    void finish(platform::Machine& machine);
 
     // What was said since the last call, for the window's title (any thread).
     std::vector<std::string> take_notices();
@@ -70,7 +70,7 @@ class LiveCaptures {
         formats::DroWriter dro;
     };
 
-    void take_writes(const platform::Machine& machine);
+    void take_writes(platform::Machine& machine);
     void screenshot(const platform::Machine& machine, uint64_t frame,
                     const CaptureRequest& request);
     void toggle_sound(uint64_t frame);
@@ -86,7 +86,6 @@ class LiveCaptures {
     Trace* trace_;
     unsigned last_number_ = 0;
     sound::MusicWatch watch_;
-    size_t writes_seen_ = 0;
     std::optional<SoundRecording> sound_;
     std::optional<ChipRecording> chip_music_;
     std::vector<std::thread> writers_;  // screenshots on their way to the disk

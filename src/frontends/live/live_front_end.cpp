@@ -117,7 +117,7 @@ void LiveShow::play_sound(const platform::Machine& machine, uint64_t frame) {
 
 // The recordings take the sound the device was just given; the keys of this frame's boundary
 // are served, as the program's keys are, at this boundary.
-void LiveShow::serve_captures(const platform::Machine& machine, uint64_t frame) {
+void LiveShow::serve_captures(platform::Machine& machine, uint64_t frame) {
     if (captures_ == nullptr) return;
     {
         const std::lock_guard lock(mutex_);

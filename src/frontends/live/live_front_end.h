@@ -74,7 +74,7 @@ class LiveShow final : public platform::FrameHooks {
     void play_sound(const platform::Machine& machine, uint64_t frame);
     void wait_for(uint64_t frame);
     void push_keys(platform::Machine& machine, uint64_t frame);
-    void serve_captures(const platform::Machine& machine, uint64_t frame);
+    void serve_captures(platform::Machine& machine, uint64_t frame);
     void publish_picture(const platform::Machine& machine, uint64_t frame);
     void finish();
 

@@ -36,7 +36,7 @@ int run_show(live::Window& window) {
 
     platform::MachineConfig config;
     config.run_chip = audio != nullptr;
-    // Ctrl+F7 records the chip music from the log: a few megabytes over hours of show.
+    // Ctrl+F7 records the chip music from the log, which holds only the writes not yet taken.
     config.log_registers = true;
     platform::Machine machine(config);
     live::LiveCaptures captures(live::LiveCaptures::folder_from_environment(),
