@@ -7,13 +7,13 @@ namespace platform {
 namespace {
 
 constexpr uint16_t BANK_REGISTER_OFFSET = 0x100;
-// Room for one frame of samples, so that a run that does not record never reallocates.
+// Room for one frame of samples, so that a run never reallocates.
 constexpr size_t FRAME_AUDIO_RESERVE = (TICKS_PER_FRAME / TICKS_PER_SAMPLE + 2) * STEREO;
 
 }  // namespace
 
-FmPorts::FmPorts(bool run_chip, bool record_audio, bool log_registers, SoundSink* sink)
-    : run_chip_(run_chip), record_audio_(record_audio), log_registers_(log_registers) {
+FmPorts::FmPorts(bool run_chip, bool log_registers, SoundSink* sink)
+    : run_chip_(run_chip), log_registers_(log_registers) {
     if (run_chip && sink != nullptr) chip_thread_ = std::make_unique<ChipThread>(*sink);
     audio_.reserve(FRAME_AUDIO_RESERVE);
 }
@@ -64,7 +64,7 @@ void FmPorts::generate_until(uint64_t sample) {
 }
 
 std::span<const int16_t> FmPorts::frame_audio() const {
-    return std::span<const int16_t>(audio_).subspan(frame_audio_start_);
+    return audio_;
 }
 
 void FmPorts::wait_for_sink() {
@@ -72,12 +72,7 @@ void FmPorts::wait_for_sink() {
 }
 
 void FmPorts::forget_frame_audio() {
-    if (record_audio_) {
-        frame_audio_start_ = audio_.size();
-    } else {
-        audio_.clear();
-        frame_audio_start_ = 0;
-    }
+    audio_.clear();
 }
 
 void FmPorts::forget_register_writes(size_t count) {

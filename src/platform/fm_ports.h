@@ -27,8 +27,8 @@ inline constexpr uint8_t OPEN_BUS = 0xFF;        // what a port with nothing beh
 class FmPorts {
   public:
     // With a sink, the chip runs on a thread of its own and its samples go there, not to
-    // frame_audio() or audio().
-    FmPorts(bool run_chip, bool record_audio, bool log_registers, SoundSink* sink = nullptr);
+    // frame_audio().
+    FmPorts(bool run_chip, bool log_registers, SoundSink* sink = nullptr);
 
     void out(uint16_t port, uint8_t value, EmuTime now);
     uint8_t in(uint16_t port) const;
@@ -43,7 +43,6 @@ class FmPorts {
 
     const std::vector<RegisterWrite>& register_log() const { return log_; }
     void forget_register_writes(size_t count);
-    const std::vector<int16_t>& audio() const { return audio_; }
 
   private:
     struct PortPair {
@@ -56,15 +55,12 @@ class FmPorts {
     std::array<PortPair, 3> pairs_ = {
         {{ADLIB_ADDRESS_PORT, 0, 0}, {BANK1_ADDRESS_PORT, 0, 0}, {BANK2_ADDRESS_PORT, 1, 0}}};
     bool run_chip_;
-    bool record_audio_;
     bool log_registers_;
     opl3::Chip chip_;
     std::unique_ptr<ChipThread> chip_thread_;
     uint64_t generated_ = 0;
     std::vector<RegisterWrite> log_;
-    // Every sample when recording; otherwise only those of the running frame.
-    std::vector<int16_t> audio_;
-    size_t frame_audio_start_ = 0;
+    std::vector<int16_t> audio_;  // the samples of the running frame
 };
 
 }  // namespace platform

@@ -9,7 +9,7 @@ Machine::Impl* installed_machine = nullptr;
 Machine::Impl::Impl(Machine& owner_machine, const MachineConfig& machine_config)
     : owner(owner_machine),
       config(machine_config),
-      fm(config.run_chip, config.record_audio, config.log_registers, config.sound_sink),
+      fm(config.run_chip, config.log_registers, config.sound_sink),
       dos(config.exe_path, config.faults) {}
 
 void Machine::Impl::advance_to(Ticks target) {
@@ -149,9 +149,6 @@ const std::vector<RegisterWrite>& Machine::register_log() const {
 }
 void Machine::forget_register_writes(size_t count) {
     impl_->fm.forget_register_writes(count);
-}
-const std::vector<int16_t>& Machine::audio() const {
-    return impl_->fm.audio();
 }
 std::span<const int16_t> Machine::frame_audio() const {
     return impl_->fm.frame_audio();

@@ -38,11 +38,10 @@ class FrameHooks {
 struct MachineConfig {
     std::string exe_path = PROGRAM_FILE_NAME;  // what the program opens as its own file
     Faults faults;
-    bool record_audio = false;  // keep every chip sample in audio()
     bool run_chip = true;       // feed the writes to the FM chip model
     bool log_registers = true;  // keep every register write in register_log()
     // When set, the chip runs on a thread of its own and every sample goes here (a recording
-    // that needs no sound at the frame boundaries): frame_audio() and audio() stay empty, and
+    // that needs no sound at the frame boundaries): frame_audio() stays empty, and
     // run() and idle() return once the sink has taken every sample.
     SoundSink* sound_sink = nullptr;
 };
@@ -84,9 +83,6 @@ class Machine {
     // Drops the oldest `count` writes of the log, which a front end has taken, so that a
     // front end that takes them as it goes keeps the log short over a long run.
     void forget_register_writes(size_t count);
-    // Interleaved stereo at the chip's rate: every sample from program start when
-    // record_audio, otherwise only those of the running frame (as frame_audio()).
-    const std::vector<int16_t>& audio() const;
     // The samples made since the last frame boundary: inside on_frame_start exactly those of
     // the frame that has just ended, after run() those of the last, partial frame. A live
     // front end takes them there; the span is valid until the program continues.

@@ -35,25 +35,37 @@ int play_a_note() {
     return 0;
 }
 
-// Every frame's samples, as the live front end takes them at the boundaries.
+// Every frame's samples, as the live front end takes them at the boundaries; the run stops at
+// the start of frame `stop_frame`.
 class AudioTaker : public platform::FrameHooks {
   public:
-    void on_frame_start(platform::Machine& machine, uint64_t) override {
+    explicit AudioTaker(uint64_t stop_frame = UINT64_MAX) : stop_frame_(stop_frame) {}
+    void on_frame_start(platform::Machine& machine, uint64_t frame) override {
         const auto samples = machine.frame_audio();
         taken.insert(taken.end(), samples.begin(), samples.end());
         boundary_samples.push_back(machine.samples());
+        if (frame == stop_frame_) machine.stop();
     }
     bool key_may_come(platform::Machine&) override { return false; }
+    // What was taken, and the last frame's samples that the run left behind.
+    std::vector<int16_t> whole_run(const platform::Machine& machine) const {
+        std::vector<int16_t> whole = taken;
+        const auto tail = machine.frame_audio();
+        whole.insert(whole.end(), tail.begin(), tail.end());
+        return whole;
+    }
     std::vector<int16_t> taken;
     std::vector<uint64_t> boundary_samples;
+
+  private:
+    uint64_t stop_frame_;
 };
 
 TEST(FmPorts, TheChipHearsEachWriteJustBeforeItsSample) {
-    platform::MachineConfig config;
-    config.record_audio = true;
-    platform::Machine machine(config);
+    platform::Machine machine;
     AudioTaker taker;
     ASSERT_EQ(machine.run(play_a_note, &taker), 0);
+    const std::vector<int16_t> sound = taker.whole_run(machine);
 
     // Replaying the log from power-on gives the very samples the machine made.
     formats::RegisterLog log;
@@ -62,15 +74,8 @@ TEST(FmPorts, TheChipHearsEachWriteJustBeforeItsSample) {
     std::vector<int16_t> replay(machine.samples() * 2);
     opl3::Chip chip;
     formats::play_register_log(log, chip, replay.data(), machine.samples());
-    EXPECT_EQ(machine.audio(), replay);
-    EXPECT_EQ(machine.audio().size(), machine.samples() * 2);
+    EXPECT_EQ(sound, replay);
     EXPECT_TRUE(std::any_of(replay.begin(), replay.end(), [](int16_t v) { return v != 0; }));
-
-    // The frames' shares, taken at each boundary, add up to the same sound.
-    std::vector<int16_t> taken = taker.taken;
-    const auto tail = machine.frame_audio();
-    taken.insert(taken.end(), tail.begin(), tail.end());
-    EXPECT_EQ(taken, machine.audio());
     for (size_t frame = 0; frame < taker.boundary_samples.size(); ++frame)
         EXPECT_EQ(taker.boundary_samples[frame],
                   EmuTime::frame_start(frame).first_sample_at_or_after());
@@ -85,38 +90,23 @@ class SampleKeeper : public platform::SoundSink {
     std::vector<int16_t> kept;
 };
 
-// Stops the run at the start of frame `last`.
-class StopAt : public platform::FrameHooks {
-  public:
-    explicit StopAt(uint64_t last) : last_(last) {}
-    void on_frame_start(platform::Machine& machine, uint64_t frame) override {
-        if (frame == last_) machine.stop();
-    }
-    bool key_may_come(platform::Machine&) override { return false; }
-
-  private:
-    uint64_t last_;
-};
-
 TEST(FmPorts, AChipOnAThreadOfItsOwnMakesTheSameSamples) {
     for (const uint64_t stop_frame : {uint64_t(3), uint64_t(1000)}) {
         SCOPED_TRACE(stop_frame);
-        platform::MachineConfig config;
-        config.record_audio = true;
-        platform::Machine machine(config);
-        StopAt stop(stop_frame);
-        machine.run(play_a_note, &stop);
+        platform::Machine machine;
+        AudioTaker taker(stop_frame);
+        machine.run(play_a_note, &taker);
 
         SampleKeeper keeper;
         platform::MachineConfig threaded;
         threaded.sound_sink = &keeper;
         platform::Machine machine_with_sink(threaded);
-        StopAt same_stop(stop_frame);
-        machine_with_sink.run(play_a_note, &same_stop);
+        AudioTaker taker_with_sink(stop_frame);
+        machine_with_sink.run(play_a_note, &taker_with_sink);
         // Every sample is there when run() returns, none of them in the frames' share.
-        EXPECT_EQ(keeper.kept, machine.audio());
+        EXPECT_EQ(keeper.kept, taker.whole_run(machine));
         EXPECT_EQ(machine_with_sink.samples(), machine.samples());
-        EXPECT_TRUE(machine_with_sink.audio().empty());
+        EXPECT_TRUE(taker_with_sink.whole_run(machine_with_sink).empty());
         EXPECT_EQ(machine_with_sink.register_log(), machine.register_log());
     }
 }
@@ -177,7 +167,7 @@ TEST(FmPorts, WritesAreStampedAtTheirDataOutput) {
     EXPECT_EQ(log[12].time,
               EmuTime::frame_start(5) +
                   EmuTime::from_microseconds(1 + fake_program::STATUS_READS_AFTER_ADDRESS));
-    EXPECT_EQ(machine.audio().size(), 0u);
+    EXPECT_TRUE(machine.frame_audio().empty());
 }
 
 TEST(FmPorts, StatusReadsAnswerOnTheAddressPortsOnly) {
