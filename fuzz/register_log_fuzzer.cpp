@@ -15,12 +15,16 @@ namespace {
 // that every write reaches it and a run stays short.
 constexpr uint64_t MAX_GAP = 64;
 constexpr uint64_t SAMPLES_AFTER_LAST_WRITE = 256;
+// And a log of many writes has them all reach the chip within this many samples, the later ones
+// together: each write's effect starts within a sample or two, while a long stretch would only
+// run the envelopes on, which the chip's own tests follow for seconds.
+constexpr uint64_t MAX_SAMPLES = 8192;
 
 formats::RegisterLog with_short_gaps(formats::RegisterLog log) {
     uint64_t previous = 0;
     uint64_t sample = 0;
     for (formats::LoggedWrite& write : log.writes) {
-        sample += std::min(write.sample - previous, MAX_GAP);
+        if (sample < MAX_SAMPLES) sample += std::min(write.sample - previous, MAX_GAP);
         previous = write.sample;
         write.sample = sample;
     }

@@ -14,8 +14,10 @@
 
 namespace {
 
-// Every position of the longest song, each played through once.
-constexpr size_t MAX_ROWS = ORDER_LIST_LEN * PATTERN_ROWS;
+// Sixteen patterns' worth of rows in each mode: every kind of cell, the moves from pattern to
+// pattern, the jumps and breaks, the end of a short song and its return to the start. Rows
+// further on do the same things again with other bytes of the module.
+constexpr size_t MAX_ROWS = 16 * PATTERN_ROWS;
 constexpr size_t POSITIONS = 256;
 
 // The sequencer's future is fixed by the position it enters at row 0 (its pattern is decoded
@@ -32,15 +34,21 @@ void play_until_repeat() {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* module, size_t size) {
-    static std::vector<uint8_t> pattern_store(PATTERN_STORE_SIZE);
+platform::Machine& quiet_machine() {
     platform::MachineConfig config;
     config.run_chip = false;  // the chip has a fuzzer of its own
     config.log_registers = false;
-    platform::Machine machine(config);
-    platform::MachineScope scope(machine);
+    static platform::Machine machine(config);
+    return machine;
+}
+
+}  // namespace
+
+// One machine serves every input: song_load sets all the sequencer's state from the module, and
+// the machine only takes the port writes and lets emulated time run.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* module, size_t size) {
+    static std::vector<uint8_t> pattern_store(PATTERN_STORE_SIZE);
+    platform::MachineScope scope(quiet_machine());
     reset_globals();
     loaded_song.pattern_store = pattern_store.data();
     for (FmMode mode : {FM_SINGLE_CHIP, FM_TWO_BANKS}) {

@@ -1,7 +1,9 @@
-// The program's start-up and the show on an arbitrary program file, as nightgl.exe reads
-// itself: the loader takes the file's last DATA_BLOCK_SIZE bytes as the data block. The keys
-// take the show through the menu and its scenes into the main part, load every tune from its
-// block, and end it, so every block is read the way the show reads it.
+// The program's start-up and the first frames of the show on an arbitrary program file, as
+// nightgl.exe reads itself: the loader takes the file's last DATA_BLOCK_SIZE bytes as the data
+// block. Start-up reads every block, fails at the first that cannot be read whole, and loads
+// the first tune; the menu takes its first choice and the title scene begins, its picture drawn
+// and its palette fading in. What follows only shows again what start-up read, and the tunes'
+// modules have a fuzzer of their own (song_load), so a run ends there.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,33 +15,19 @@
 
 namespace {
 
-constexpr uint8_t ESCAPE = 27;
-constexpr uint64_t MAIN_PART = 620;  // the title and logo scenes are over
-constexpr uint64_t FRAMES_BETWEEN_TUNES = 20;
-constexpr uint64_t MAX_FRAMES = 1000;  // the show with these keys ends at frame 922
-
-std::vector<headless::ScriptedKey> show_keys() {
-    std::vector<headless::ScriptedKey> keys = {{0, '1'}};
-    uint64_t frame = MAIN_PART;
-    for (uint8_t tune : {'2', '3', '4', '5', '1'}) {
-        keys.push_back({frame, tune});
-        frame += FRAMES_BETWEEN_TUNES;
-    }
-    keys.push_back({frame, ESCAPE});
-    return keys;
-}
+const std::vector<headless::ScriptedKey> MENU_KEY = {{0, '1'}};
+constexpr uint64_t FIRST_FRAMES = 8;  // the menu, then the title's first fade steps
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::InputFile program_file("nightgl.exe");
-    static const std::vector<headless::ScriptedKey> keys = show_keys();
     program_file.write(data, size);
     platform::MachineConfig config;
     config.exe_path = program_file.path();
     config.run_chip = false;  // the chip has a fuzzer of its own
     config.log_registers = false;
     platform::Machine machine(config);
-    headless::run_show(machine, keys, MAX_FRAMES);
+    headless::run_show(machine, MENU_KEY, FIRST_FRAMES);
     return 0;
 }

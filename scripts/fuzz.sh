@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each in turn for FUZZ_SECONDS (default 60), or for FUZZ_RUNS
 # executions (CI; with FUZZ_SECONDS too, whichever ends first), then prints per target the
-# executions, the coverage and the findings. FUZZ_TARGETS picks some of them. Corpora grow in
+# executions, the coverage and the findings. FUZZ_TARGETS picks some of them; FUZZ_JOBS=N runs N
+# workers on each (libFuzzer's -fork), the figures their sums. Corpora grow in
 # build/fuzz/fuzz/corpus between runs; a finding lands in build/fuzz/fuzz/findings/TARGET with
 # the run's log beside it.
 set -euo pipefail
@@ -13,6 +14,7 @@ read -r -a targets <<< "${FUZZ_TARGETS:-${all_targets[*]}}"
 runs=${FUZZ_RUNS:-}
 seconds=${FUZZ_SECONDS:-}
 [[ -z $runs && -z $seconds ]] && seconds=60
+jobs=${FUZZ_JOBS:-1}
 
 scripts/setup.sh fuzz
 cmake --preset fuzz > /dev/null
@@ -27,13 +29,17 @@ extra_options() {
     esac
 }
 
-# A figure of libFuzzer's closing statistics ("stat::NAME:   123"); fails when it has none (a
-# run that stopped at a finding).
-final_stat() { grep -o "stat::$1: *[0-9]*" "$2" | grep -o '[0-9]*$'; }
 # The last value libFuzzer printed for a field ("cov: 123"), or 0.
 last_field() { grep -o "$1: [0-9]*" "$2" | tail -n 1 | grep -o '[0-9]*$' || echo 0; }
+# Its closing count, or failing that (a finding; workers, whose parent's lines "#123: cov: ..."
+# sum theirs) the last it printed.
+executions() {
+    grep -o 'stat::number_of_executed_units: *[0-9]*' "$1" | grep -o '[0-9]*$' ||
+        grep -o '^#[0-9]*' "$1" | tail -n 1 | tr -d '#' || echo 0
+}
 
-printf '%-15s %12s %9s %7s %8s %9s  %s\n' target executions exec/s cov features corpus findings
+printf '%-15s %12s %9s %7s %8s %9s %8s %5s  %s\n' target executions exec/s cov features corpus \
+    seconds jobs findings
 failed=0
 for target in "${targets[@]}"; do
     corpus=$work/corpus/$target
@@ -45,20 +51,23 @@ for target in "${targets[@]}"; do
     budget=()
     [[ -n $seconds ]] && budget+=(-max_total_time="$seconds")
     [[ -n $runs ]] && budget+=(-runs="$runs")
+    [[ $jobs -gt 1 ]] && budget+=(-fork="$jobs")
     log=$findings/run.log
     # shellcheck disable=SC2046  # the options are words
     status=0
+    start=$SECONDS
     "$work/fuzz_$target" "${budget[@]}" -artifact_prefix="$findings/" -print_final_stats=1 \
         $(extra_options "$target") "$corpus" "${seeds[@]}" > "$log" 2>&1 || status=$?
-    executions=$(final_stat number_of_executed_units "$log" ||
-                 grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
-    rate=$(final_stat average_exec_per_sec "$log" || echo -)
+    elapsed=$((SECONDS - start))
+    executions=$(executions "$log")
+    rate=-
+    [[ $elapsed -gt 0 ]] && rate=$((executions / elapsed))
     found=$(find "$findings" -type f ! -name run.log | wc -l)
     if [[ $status -ne 0 && $found -eq 0 ]]; then found="failed (status $status)"; fi
     [[ $found == 0 ]] || failed=1
-    printf '%-15s %12s %9s %7s %8s %9s  %s\n' "$target" "$executions" "$rate" \
+    printf '%-15s %12s %9s %7s %8s %9s %8s %5s  %s\n' "$target" "$executions" "$rate" \
         "$(last_field cov "$log")" "$(last_field ft "$log")" "$(find "$corpus" -type f | wc -l)" \
-        "$found"
+        "$elapsed" "$jobs" "$found"
     [[ $found == 0 ]] || echo "  see $log" >&2
 done
 exit "$failed"

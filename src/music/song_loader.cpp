@@ -20,8 +20,11 @@ uint8_t module_byte(ModuleView module, size_t offset) {
     return offset < module.size ? module.bytes[offset] : 0;
 }
 
+// As module_byte for each of `count` bytes: those inside the buffer copied, the rest 0.
 void module_copy(ModuleView module, size_t offset, uint8_t* destination, size_t count) {
-    for (size_t i = 0; i < count; ++i) destination[i] = module_byte(module, offset + i);
+    const size_t inside = offset < module.size ? std::min(count, module.size - offset) : 0;
+    if (inside > 0) std::memcpy(destination, module.bytes + offset, inside);
+    std::memset(destination + inside, 0, count - inside);
 }
 
 // The patterns that lie whole inside the buffer and fit the pattern store.

@@ -1,7 +1,11 @@
 #include "pack/block_check.h"
 
 #include <algorithm>
+#include <concepts>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "formats/song_module.h"
@@ -19,15 +23,16 @@ constexpr size_t RULES_LISTED_PER_BLOCK = 3;
 
 // Collects the violations of one block and hands them over when the block's checks end; a rule
 // broken in many places is reported once, at its first place, with a count of the rest, so a
-// wrong picture gives a line, not 64,000. Only the first few rules are listed.
+// wrong picture gives a line, not 64,000. Only the first few rules are listed, and only their
+// first violations are put into words: a block broken everywhere costs a count per place.
 class Report {
   public:
     Report(std::vector<std::string>& out, int block) : out_(out), label_(block_label(block)) {}
     ~Report() {
-        size_t unlisted = 0;
+        size_t unlisted = unlisted_;
         for (size_t i = 0; i < rules_.size(); ++i) {
             const Rule& rule = rules_[i];
-            if (i >= RULES_LISTED_PER_BLOCK) {
+            if (!is_listed(i)) {
                 unlisted += rule.count;
                 continue;
             }
@@ -42,26 +47,48 @@ class Report {
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // rule names the kind of violation; only the first message of each kind is kept.
-    void add(std::string_view rule, std::string message) {
-        const auto [found, added] = rule_index_.try_emplace(std::string(rule), rules_.size());
-        if (added) {
-            rules_.push_back({std::move(message), 1});
-        } else {
+    // rule names the kind of violation; message() words it, called for a listed rule's first.
+    template <std::invocable Message>
+    void add(std::string_view rule, Message message) {
+        if (const auto found = rule_index_.find(rule); found != rule_index_.end()) {
             ++rules_[found->second].count;
+            return;
+        }
+        rule_index_.emplace(std::string(rule), rules_.size());
+        rules_.push_back({is_listed(rules_.size()) ? message() : std::string(), 1});
+    }
+    // A violation that is a rule of its own: no other violation is the same.
+    template <std::invocable Message>
+    void add_unique(Message message) {
+        if (is_listed(rules_.size())) {
+            rules_.push_back({message(), 1});
+        } else {
+            ++unlisted_;
         }
     }
-    void add(std::string message) { add(message, message); }
+    // A violation whose message is its rule.
+    void add(const std::string& message) {
+        add(message, [&] { return message; });
+    }
 
   private:
     struct Rule {
         std::string first;
         size_t count;
     };
+    struct RuleHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view rule) const {
+            return std::hash<std::string_view>{}(rule);
+        }
+    };
+    static bool is_listed(size_t rule) { return rule < RULES_LISTED_PER_BLOCK; }
+
     std::vector<std::string>& out_;
     std::string label_;
     std::vector<Rule> rules_;  // in the order they were first broken
-    std::unordered_map<std::string, size_t> rule_index_;
+    size_t unlisted_ = 0;      // violations of unlisted rules of their own
+    std::unordered_map<std::string, size_t, RuleHash, std::equal_to<>> rule_index_;
 };
 
 // The module's size agrees with the pattern count it states: without that, its layout is unknown.
@@ -98,8 +125,10 @@ std::string pixel_at(size_t index, int width) {
 void check_reserved_colours(Report& report, std::span<const uint8_t> pixels, int width) {
     for (size_t i = 0; i < pixels.size(); ++i)
         if (is_star_colour(pixels[i]))
-            report.add("reserved", compose("{} uses colour {}, reserved for the stars",
-                                           pixel_at(i, width), pixels[i]));
+            report.add("reserved", [&] {
+                return compose("{} uses colour {}, reserved for the stars", pixel_at(i, width),
+                               pixels[i]);
+            });
 }
 
 void check_title(std::span<const uint8_t> picture, std::vector<std::string>& out) {
@@ -107,8 +136,10 @@ void check_title(std::span<const uint8_t> picture, std::vector<std::string>& out
     check_reserved_colours(report, picture, SCREEN_WIDTH);
     for (size_t i = 0; i < picture.size(); ++i)
         if (picture[i] > TITLE_MAX_COLOUR && !is_star_colour(picture[i]))
-            report.add("range", compose("{} uses colour {}, above {}", pixel_at(i, SCREEN_WIDTH),
-                                        picture[i], TITLE_MAX_COLOUR));
+            report.add("range", [&] {
+                return compose("{} uses colour {}, above {}", pixel_at(i, SCREEN_WIDTH), picture[i],
+                               TITLE_MAX_COLOUR);
+            });
 }
 
 void check_logo(std::span<const uint8_t> logo, int block, int width, int height,
@@ -121,9 +152,10 @@ void check_logo(std::span<const uint8_t> logo, int block, int width, int height,
             const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
             const uint8_t colour = logo[size_t(y * width + x)];
             if (edge && colour != 0)
-                report.add("edge", compose("edge pixel ({}, {}) uses colour {}, not the "
-                                           "background 0",
-                                           x, y, colour));
+                report.add("edge", [&] {
+                    return compose("edge pixel ({}, {}) uses colour {}, not the background 0", x, y,
+                                   colour);
+                });
         }
 }
 
@@ -133,8 +165,10 @@ void check_palette(std::span<const uint8_t> palette, std::vector<std::string>& o
     Report report(out, PALETTE_BLOCK);
     for (size_t i = 0; i < palette.size(); ++i)
         if (palette[i] > DAC_MAX)
-            report.add("dac", compose("entry {} {} is {}, above {}", i / 3, COMPONENT_NAMES[i % 3],
-                                      palette[i], DAC_MAX));
+            report.add("dac", [&] {
+                return compose("entry {} {} is {}, above {}", i / 3, COMPONENT_NAMES[i % 3],
+                               palette[i], DAC_MAX);
+            });
     for (const StarPaletteEntry& star : STAR_PALETTE) {
         const auto* rgb = &palette[size_t(star.index) * 3];
         if (!std::equal(star.rgb.begin(), star.rgb.end(), rgb))
@@ -158,19 +192,25 @@ void check_font(std::span<const uint8_t> font, std::vector<std::string>& out) {
         const bool is_space = glyph == 0;
         const bool is_last = glyph == FONT_GLYPHS - 1;
         const bool empty = std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return !p; });
-        if (is_space && !empty) report.add(glyph_name(glyph) + ": the space is not blank");
-        if (!is_space && empty) report.add(glyph_name(glyph) + ": the glyph is empty");
+        if (is_space && !empty)
+            report.add_unique([&] { return glyph_name(glyph) + ": the space is not blank"; });
+        if (!is_space && empty)
+            report.add_unique([&] { return glyph_name(glyph) + ": the glyph is empty"; });
         for (int row = 0; row < int(GLYPH_ROWS); ++row) {
             if (!is_last && pixel(SPACING_COLUMN, row) != 0)
-                report.add(compose("{}: column 7 is not blank (row {} has colour {})",
-                                   glyph_name(glyph), row, pixel(SPACING_COLUMN, row)));
+                report.add_unique([&] {
+                    return compose("{}: column 7 is not blank (row {} has colour {})",
+                                   glyph_name(glyph), row, pixel(SPACING_COLUMN, row));
+                });
             for (int column = 0; column < GLYPH_COLUMNS; ++column) {
                 const uint8_t colour = pixel(column, row);
                 if (colour != 0 && colour != FONT_RAMP[size_t(row)])
-                    report.add(
-                        compose("{}: pixel (column {}, row {}) has colour {}, not "
-                                "the row's ramp colour {}",
-                                glyph_name(glyph), column, row, colour, FONT_RAMP[size_t(row)]));
+                    report.add_unique([&] {
+                        return compose(
+                            "{}: pixel (column {}, row {}) has colour {}, not "
+                            "the row's ramp colour {}",
+                            glyph_name(glyph), column, row, colour, FONT_RAMP[size_t(row)]);
+                    });
             }
         }
     }
@@ -180,8 +220,10 @@ void check_scroll_text(std::span<const uint8_t> text, std::vector<std::string>& 
     Report report(out, SCROLL_TEXT_BLOCK);
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] < SCROLL_TEXT_FIRST_CODE || text[i] > SCROLL_TEXT_LAST_CODE)
-            report.add("code", compose("byte {} has code {}, outside {}..{}", i, text[i],
-                                       SCROLL_TEXT_FIRST_CODE, SCROLL_TEXT_LAST_CODE));
+            report.add("code", [&] {
+                return compose("byte {} has code {}, outside {}..{}", i, text[i],
+                               SCROLL_TEXT_FIRST_CODE, SCROLL_TEXT_LAST_CODE);
+            });
     const auto tail = text.last(SCROLL_TEXT_END_SPACES);
     const auto not_space =
         std::find_if(tail.rbegin(), tail.rend(), [](uint8_t c) { return c != BLANK_CHARACTER; });
@@ -214,19 +256,24 @@ void check_closing_cells(const ClosingScreen& screen, Report& report) {
         for (int column = 1; column <= TEXT_COLUMNS; ++column) {
             const uint8_t attribute = screen.attribute(row, column);
             if (attribute & ~TEXT_FOREGROUND_MASK)
-                report.add("background", compose("{} has attribute {}: background "
-                                                 "or blink is not black and steady",
-                                                 cell_at(row, column), attribute));
+                report.add("background", [&] {
+                    return compose(
+                        "{} has attribute {}: background or blink is not black and steady",
+                        cell_at(row, column), attribute);
+                });
             if (screen.blank(row, column) && attribute != BLANK_ATTRIBUTE)
-                report.add("blank", compose("{} is a space with attribute {}, not {}",
-                                            cell_at(row, column), attribute, BLANK_ATTRIBUTE));
+                report.add("blank", [&] {
+                    return compose("{} is a space with attribute {}, not {}", cell_at(row, column),
+                                   attribute, BLANK_ATTRIBUTE);
+                });
         }
     for (int row : CLOSING_BLANK_ROWS)
         for (int column = 1; column <= TEXT_COLUMNS; ++column)
             if (!screen.blank(row, column))
-                report.add(compose("blank row {}", row),
-                           compose("row {} must be blank, but column {} holds code {}", row, column,
-                                   screen.character(row, column)));
+                report.add("blank row " + std::to_string(row), [&] {
+                    return compose("row {} must be blank, but column {} holds code {}", row, column,
+                                   screen.character(row, column));
+                });
 }
 
 void check_closing_line(const ClosingScreen& screen, const TextLineRule& line, Report& report) {
@@ -238,14 +285,16 @@ void check_closing_line(const ClosingScreen& screen, const TextLineRule& line, R
         last = column;
         const uint8_t code = screen.character(line.row, column);
         if (code < '!' || code > '~')
-            report.add(compose("{} characters", line.what),
-                       compose("the {} holds code {} at column {}, not printable ASCII", line.what,
-                               code, column));
+            report.add(std::string(line.what) + " characters", [&] {
+                return compose("the {} holds code {} at column {}, not printable ASCII", line.what,
+                               code, column);
+            });
         const uint8_t colour = screen.attribute(line.row, column) & TEXT_FOREGROUND_MASK;
         if (colour != line.colour)
-            report.add(compose("{} colour", line.what),
-                       compose("the {} has colour {} at column {}, not {}", line.what, colour,
-                               column, line.colour));
+            report.add(std::string(line.what) + " colour", [&] {
+                return compose("the {} has colour {} at column {}, not {}", line.what, colour,
+                               column, line.colour);
+            });
     }
     if (first != line.first_column || last != line.last_column)
         report.add(compose("the {} on row {} spans columns {}..{}, not {}..{}", line.what, line.row,
@@ -273,11 +322,12 @@ void check_closing_banner(const ClosingScreen& screen, const BannerRule& banner,
             } else if (second_style && is_one_of(code, CP437_SHADES)) {
                 ++shades;
             } else {
-                report.add(compose("{} characters", banner.what),
-                           compose("the {} holds code {} at {}, not a {} character", banner.what,
-                                   code, cell_at(row, column),
-                                   second_style ? "full, half or shaded block"
-                                                : "full block or double-line"));
+                report.add(std::string(banner.what) + " characters", [&] {
+                    return compose(
+                        "the {} holds code {} at {}, not a {} character", banner.what, code,
+                        cell_at(row, column),
+                        second_style ? "full, half or shaded block" : "full block or double-line");
+                });
             }
             const uint8_t colour = screen.attribute(row, column) & TEXT_FOREGROUND_MASK;
             if (colour == banner.colour) {
@@ -285,9 +335,10 @@ void check_closing_banner(const ClosingScreen& screen, const BannerRule& banner,
             } else if (colour == WHITE) {
                 ++white;
             } else {
-                report.add(compose("{} colour", banner.what),
-                           compose("the {} has colour {} at {}, not {} or {}", banner.what, colour,
-                                   cell_at(row, column), banner.colour, WHITE));
+                report.add(std::string(banner.what) + " colour", [&] {
+                    return compose("the {} has colour {} at {}, not {} or {}", banner.what, colour,
+                                   cell_at(row, column), banner.colour, WHITE);
+                });
             }
         }
     const char* kinds = second_style ? "full, half and shaded blocks"
@@ -364,21 +415,57 @@ std::string bytes_were(size_t count) {
     return bytes_count(count) + (count == 1 ? " was" : " were");
 }
 
+// The first tune's pattern count, the one byte that fixes its layout.
+constexpr size_t FIRST_TUNE_COUNT_OFFSET = BLOCKS[0].offset + PATTERN_COUNT_OFFSET;
+constexpr uint8_t FIRST_TUNE_PATTERNS = uint8_t((BLOCKS[0].size - module_size(0)) / PATTERN_SIZE);
+static_assert(module_size(FIRST_TUNE_PATTERNS) == BLOCKS[0].size);
+
+// The shifts, nearest first, of the places in [first, last] whose first tune has its layout:
+// the only places where a data block may start, found by a byte search.
+std::vector<size_t> places_of_first_tune(std::span<const uint8_t> file, size_t first, size_t last,
+                                         size_t loader_start) {
+    std::vector<size_t> shifts;
+    const uint8_t* begin = file.data() + first + FIRST_TUNE_COUNT_OFFSET;
+    const uint8_t* const end = file.data() + last + FIRST_TUNE_COUNT_OFFSET + 1;
+    while (const void* found = std::memchr(begin, FIRST_TUNE_PATTERNS, size_t(end - begin))) {
+        const size_t start =
+            size_t(static_cast<const uint8_t*>(found) - file.data()) - FIRST_TUNE_COUNT_OFFSET;
+        shifts.push_back(start < loader_start ? loader_start - start : start - loader_start);
+        begin = static_cast<const uint8_t*>(found) + 1;
+    }
+    if (first < loader_start) std::reverse(shifts.begin(), shifts.end());
+    return shifts;
+}
+
 // Where the data block really starts when it is not where the loader takes it (the last
-// DATA_BLOCK_SIZE bytes): the nearest place from which its blocks keep the rules.
+// DATA_BLOCK_SIZE bytes): the nearest place from which its blocks keep the rules, the earlier
+// of two as near.
 std::optional<std::string> shifted_block(std::span<const uint8_t> file) {
     const size_t loader_start = file.size() - DATA_BLOCK_SIZE;
-    for (size_t shift = 1; shift <= MAX_SHIFT; ++shift) {
-        if (shift <= loader_start && whole_blocks_keep_rules(file, loader_start - shift))
-            return compose(
-                "the data block starts {} early: {} added behind it (read from "
-                "there, it keeps every rule)",
-                bytes_count(shift), bytes_were(shift));
-        if (whole_blocks_keep_rules(file, loader_start + shift))
-            return compose(
-                "the data block starts {} late: {} lost from its end (read from "
-                "there, every block still whole keeps the rules)",
-                bytes_count(shift), bytes_were(shift));
+    const size_t earliest = loader_start - std::min(loader_start, MAX_SHIFT);
+    const std::vector<size_t> early =
+        loader_start == 0 ? std::vector<size_t>{}
+                          : places_of_first_tune(file, earliest, loader_start - 1, loader_start);
+    const std::vector<size_t> late =
+        places_of_first_tune(file, loader_start + 1, loader_start + MAX_SHIFT, loader_start);
+    auto next_early = early.begin();
+    auto next_late = late.begin();
+    while (next_early != early.end() || next_late != late.end()) {
+        if (next_late == late.end() || (next_early != early.end() && *next_early <= *next_late)) {
+            const size_t shift = *next_early++;
+            if (whole_blocks_keep_rules(file, loader_start - shift))
+                return compose(
+                    "the data block starts {} early: {} added behind it (read from "
+                    "there, it keeps every rule)",
+                    bytes_count(shift), bytes_were(shift));
+        } else {
+            const size_t shift = *next_late++;
+            if (whole_blocks_keep_rules(file, loader_start + shift))
+                return compose(
+                    "the data block starts {} late: {} lost from its end (read from "
+                    "there, every block still whole keeps the rules)",
+                    bytes_count(shift), bytes_were(shift));
+        }
     }
     return std::nullopt;
 }

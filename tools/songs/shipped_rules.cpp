@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <concepts>
+#include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "formats/song_module.h"
 #include "songs/song_text.h"
@@ -41,9 +45,16 @@ constexpr size_t SHOWN_PER_RULE = 8;
 class Report {
   public:
     explicit Report(int tune) : prefix_("module " + std::to_string(tune) + ": ") {}
-    void add(const std::string& rule, const std::string& where) {
-        size_t& count = counts_[rule];
-        if (++count <= SHOWN_PER_RULE) messages_.push_back(prefix_ + rule + ": " + where);
+    // where() says where the rule is broken; it is called only for the offenders shown.
+    template <std::invocable Where>
+    void add(std::string_view rule, Where where) {
+        auto found = counts_.find(rule);
+        if (found == counts_.end()) found = counts_.emplace(std::string(rule), 0).first;
+        if (++found->second <= SHOWN_PER_RULE)
+            messages_.push_back(prefix_ + std::string(rule) + ": " + where());
+    }
+    void add(std::string_view rule, const std::string& where) {
+        add(rule, [&] { return where; });
     }
     std::vector<std::string> finish() {
         for (const auto& [rule, count] : counts_) {
@@ -57,7 +68,7 @@ class Report {
 
   private:
     std::string prefix_;
-    std::map<std::string, size_t> counts_;
+    std::map<std::string, size_t, std::less<>> counts_;
     std::vector<std::string> messages_;
 };
 
@@ -66,8 +77,8 @@ class Report {
 struct CellPlace {
     size_t pattern, row, channel;
     std::string text() const {
-        return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) +
-               " channel " + std::to_string(channel);
+        return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
+               std::to_string(channel);
     }
 };
 
@@ -131,23 +142,30 @@ void check_order_list(const ModuleView& m, Report& report) {
     }
 }
 
+// The instrument slots that some note plays.
+using UsedSlots = std::bitset<INSTRUMENT_COUNT>;
+
 void check_note(const ModuleView& m, PatternCell cell, const CellPlace& where,
-                std::set<size_t>& used_slots, Report& report) {
+                UsedSlots& used_slots, Report& report) {
     uint8_t note = cell_note(cell.b0), octave = cell_octave(cell.b0);
     uint8_t instrument = cell_instrument(cell.b1);
     if (note > NOTES_PER_OCTAVE)
-        report.add("note outside 1..12", std::to_string(note) + " at " + where.text());
+        report.add("note outside 1..12",
+                   [&] { return std::to_string(note) + " at " + where.text(); });
     if (octave < MIN_OCTAVE || octave > MAX_OCTAVE) {
-        report.add("octave outside 1..3", std::to_string(octave) + " at " + where.text());
+        report.add("octave outside 1..3",
+                   [&] { return std::to_string(octave) + " at " + where.text(); });
     }
     if (instrument < MIN_INSTRUMENT || instrument > MAX_INSTRUMENT) {
-        report.add("instrument outside 1..10", std::to_string(instrument) + " at " + where.text());
+        report.add("instrument outside 1..10",
+                   [&] { return std::to_string(instrument) + " at " + where.text(); });
         return;
     }
-    used_slots.insert(instrument - 1u);
+    used_slots.set(instrument - 1u);
     unsigned block = octave + m.octave_offset(instrument - 1u);
     if (block < MIN_BLOCK || block > MAX_BLOCK) {
-        report.add("block outside 3..6", std::to_string(block) + " at " + where.text());
+        report.add("block outside 3..6",
+                   [&] { return std::to_string(block) + " at " + where.text(); });
     }
 }
 
@@ -157,7 +175,7 @@ struct CellCounts {
 };
 
 void check_cells(const ModuleView& m, int tune, const std::set<uint8_t>& break_patterns,
-                 std::set<size_t>& used_slots, CellCounts& counts, Report& report) {
+                 UsedSlots& used_slots, CellCounts& counts, Report& report) {
     for (size_t p = 0; p < m.pattern_count; ++p) {
         for (size_t r = 0; r < PATTERN_ROWS; ++r) {
             for (size_t c = 0; c < PATTERN_CHANNELS; ++c) {
@@ -166,14 +184,14 @@ void check_cells(const ModuleView& m, int tune, const std::set<uint8_t>& break_p
                 if (c >= PLAYED_CHANNELS) {
                     if (cell.b0 != 0 || cell.b1 != 0) {
                         report.add("channels 4..8 carry something",
-                                   cell_hex(cell) + " at " + where.text());
+                                   [&] { return cell_hex(cell) + " at " + where.text(); });
                     }
                     continue;
                 }
                 uint8_t kind = cell_kind(cell.b0);
                 bool has_note = cell_note(cell.b0) != 0;
                 if (kind == CELL_JUMP) {
-                    report.add("jump cell", cell_hex(cell) + " at " + where.text());
+                    report.add("jump cell", [&] { return cell_hex(cell) + " at " + where.text(); });
                 } else if (kind == CELL_BREAK) {
                     bool placed = tune == BREAK_TUNE && c == BREAK_CHANNEL && r == BREAK_ROW &&
                                   break_patterns.count(uint8_t(p)) && same_cell(cell, BREAK_CELL);
@@ -181,14 +199,14 @@ void check_cells(const ModuleView& m, int tune, const std::set<uint8_t>& break_p
                         counts.breaks.emplace_back(p, r);
                     } else {
                         report.add("break other than module 5's two at channel 2 row 34",
-                                   cell_hex(cell) + " at " + where.text());
+                                   [&] { return cell_hex(cell) + " at " + where.text(); });
                     }
                 } else if (has_note) {
                     check_note(m, cell, where, used_slots, report);
                 } else if (kind == CELL_NOTE_AUX) {
                     if (tune != AUX_CELL_TUNE || !same_cell(cell, EMPTY_AUX_CELL)) {
                         report.add("kind-3 cell without a note other than module 1's 0xC0 0x00",
-                                   cell_hex(cell) + " at " + where.text());
+                                   [&] { return cell_hex(cell) + " at " + where.text(); });
                     } else {
                         ++counts.empty_aux_cells;
                     }
@@ -232,7 +250,7 @@ void check_breaks_present(const ModuleView& m, const CellCounts& counts, Report&
     }
 }
 
-void check_instruments(const ModuleView& m, const std::set<size_t>& used_slots, Report& report) {
+void check_instruments(const ModuleView& m, const UsedSlots& used_slots, Report& report) {
     for (size_t slot = 0; slot < INSTRUMENT_COUNT; ++slot) {
         const uint8_t* params = m.params(slot);
         std::string name = "instrument " + std::to_string(slot + 1);
@@ -248,7 +266,7 @@ void check_instruments(const ModuleView& m, const std::set<size_t>& used_slots, 
             }
         }
         uint8_t offset = m.octave_offset(slot);
-        bool offset_ok = used_slots.count(slot)
+        bool offset_ok = used_slots.test(slot)
                              ? offset >= MIN_OCTAVE_OFFSET && offset <= MAX_OCTAVE_OFFSET
                              : offset <= MAX_OCTAVE_OFFSET;
         if (!offset_ok) {
@@ -283,7 +301,7 @@ std::vector<std::string> shipped_module_violations(const uint8_t* module, size_t
     }
     check_order_list(m, report);
     std::set<uint8_t> break_patterns = break_patterns_of(m, tune, report);
-    std::set<size_t> used_slots;
+    UsedSlots used_slots;
     CellCounts counts;
     check_cells(m, tune, break_patterns, used_slots, counts, report);
     if (tune == BREAK_TUNE) check_breaks_present(m, counts, report);

@@ -128,6 +128,17 @@ TEST(BlockCheck, ManyBrokenPixelsMakeOneLineWithACount) {
                     AllOf(HasSubstr("pixel (0, 0) uses colour 255"), HasSubstr("(and 9 more)"))));
 }
 
+// Each broken font pixel is a rule of its own: three are listed, the rest counted.
+TEST(BlockCheck, AFontBrokenInManyPlacesListsThreeAndCountsTheRest) {
+    Bytes block = built_data_block();
+    for (char code : {'A', 'B', 'C', 'D', 'E', 'F'}) glyph_pixel(block, code, 0, 1) = 26;
+    EXPECT_THAT(pack::check_data_block(block),
+                testing::ElementsAre(HasSubstr("glyph 65 'A': pixel (column 0, row 1)"),
+                                     HasSubstr("glyph 66 'B': pixel (column 0, row 1)"),
+                                     HasSubstr("glyph 67 'C': pixel (column 0, row 1)"),
+                                     "block 8 (font): and 3 more violations of other rules"));
+}
+
 TEST(BlockCheck, TakesTheLastBytesOfTheFileAndRefusesAShortOne) {
     Bytes file(1000, 0xAA);
     EXPECT_THAT(pack::check_program_file(file),
