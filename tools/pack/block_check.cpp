@@ -420,52 +420,46 @@ constexpr size_t FIRST_TUNE_COUNT_OFFSET = BLOCKS[0].offset + PATTERN_COUNT_OFFS
 constexpr uint8_t FIRST_TUNE_PATTERNS = uint8_t((BLOCKS[0].size - module_size(0)) / PATTERN_SIZE);
 static_assert(module_size(FIRST_TUNE_PATTERNS) == BLOCKS[0].size);
 
-// The shifts, nearest first, of the places in [first, last] whose first tune has its layout:
-// the only places where a data block may start, found by a byte search.
-std::vector<size_t> places_of_first_tune(std::span<const uint8_t> file, size_t first, size_t last,
-                                         size_t loader_start) {
-    std::vector<size_t> shifts;
+// The places within MAX_SHIFT of the loader's start, other than it, whose first tune has its
+// layout: the only places where a data block may start, found by a byte search. Nearest first,
+// the earlier of two as near.
+std::vector<size_t> possible_starts(std::span<const uint8_t> file, size_t loader_start) {
+    const size_t first = loader_start - std::min(loader_start, MAX_SHIFT);
     const uint8_t* begin = file.data() + first + FIRST_TUNE_COUNT_OFFSET;
-    const uint8_t* const end = file.data() + last + FIRST_TUNE_COUNT_OFFSET + 1;
+    const uint8_t* const end = file.data() + loader_start + MAX_SHIFT + FIRST_TUNE_COUNT_OFFSET + 1;
+    std::vector<size_t> starts;
     while (const void* found = std::memchr(begin, FIRST_TUNE_PATTERNS, size_t(end - begin))) {
         const size_t start =
             size_t(static_cast<const uint8_t*>(found) - file.data()) - FIRST_TUNE_COUNT_OFFSET;
-        shifts.push_back(start < loader_start ? loader_start - start : start - loader_start);
+        if (start != loader_start) starts.push_back(start);
         begin = static_cast<const uint8_t*>(found) + 1;
     }
-    if (first < loader_start) std::reverse(shifts.begin(), shifts.end());
-    return shifts;
+    const auto distance = [&](size_t start) {
+        return start < loader_start ? loader_start - start : start - loader_start;
+    };
+    std::stable_sort(starts.begin(), starts.end(),
+                     [&](size_t a, size_t b) { return distance(a) < distance(b); });
+    return starts;
 }
 
 // Where the data block really starts when it is not where the loader takes it (the last
-// DATA_BLOCK_SIZE bytes): the nearest place from which its blocks keep the rules, the earlier
-// of two as near.
+// DATA_BLOCK_SIZE bytes): the nearest place from which its blocks keep the rules.
 std::optional<std::string> shifted_block(std::span<const uint8_t> file) {
     const size_t loader_start = file.size() - DATA_BLOCK_SIZE;
-    const size_t earliest = loader_start - std::min(loader_start, MAX_SHIFT);
-    const std::vector<size_t> early =
-        loader_start == 0 ? std::vector<size_t>{}
-                          : places_of_first_tune(file, earliest, loader_start - 1, loader_start);
-    const std::vector<size_t> late =
-        places_of_first_tune(file, loader_start + 1, loader_start + MAX_SHIFT, loader_start);
-    auto next_early = early.begin();
-    auto next_late = late.begin();
-    while (next_early != early.end() || next_late != late.end()) {
-        if (next_late == late.end() || (next_early != early.end() && *next_early <= *next_late)) {
-            const size_t shift = *next_early++;
-            if (whole_blocks_keep_rules(file, loader_start - shift))
-                return compose(
-                    "the data block starts {} early: {} added behind it (read from "
-                    "there, it keeps every rule)",
-                    bytes_count(shift), bytes_were(shift));
-        } else {
-            const size_t shift = *next_late++;
-            if (whole_blocks_keep_rules(file, loader_start + shift))
-                return compose(
-                    "the data block starts {} late: {} lost from its end (read from "
-                    "there, every block still whole keeps the rules)",
-                    bytes_count(shift), bytes_were(shift));
+    for (const size_t start : possible_starts(file, loader_start)) {
+        if (!whole_blocks_keep_rules(file, start)) continue;
+        if (start < loader_start) {
+            const size_t shift = loader_start - start;
+            return compose(
+                "the data block starts {} early: {} added behind it (read from "
+                "there, it keeps every rule)",
+                bytes_count(shift), bytes_were(shift));
         }
+        const size_t shift = start - loader_start;
+        return compose(
+            "the data block starts {} late: {} lost from its end (read from "
+            "there, every block still whole keeps the rules)",
+            bytes_count(shift), bytes_were(shift));
     }
     return std::nullopt;
 }
