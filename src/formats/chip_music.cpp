@@ -18,6 +18,16 @@ uint64_t scale_rounded(uint64_t a, uint64_t b, uint64_t c) {
 
 }  // namespace
 
+bool keep_chip_write(std::vector<platform::TimedWrite>& writes, const platform::TimedWrite& write,
+                     std::string& error) {
+    if (writes.size() >= MAX_CHIP_WRITES) {
+        error = TOO_MANY_WRITES;
+        return false;
+    }
+    writes.push_back(write);
+    return true;
+}
+
 const char* chip_name(FmChip chip) {
     switch (chip) {
         case FmChip::ym3812:

@@ -67,6 +67,11 @@ inline constexpr size_t MAX_CHIP_WRITES = size_t(1) << 23;
 inline constexpr const char* TOO_MANY_WRITES =
     "more than 8388608 register writes, more than any chip music holds";
 
+// Every reader keeps a file's writes through this: false with TOO_MANY_WRITES in `error`, the
+// write left out, once `writes` holds MAX_CHIP_WRITES.
+bool keep_chip_write(std::vector<platform::TimedWrite>& writes, const platform::TimedWrite& write,
+                     std::string& error);
+
 struct ChipMusic {
     FmChip chip = FmChip::ymf262;
     uint32_t clock_hz = 0;  // 0: the chip's standard clock

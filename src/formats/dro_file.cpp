@@ -253,7 +253,10 @@ std::optional<ChipMusic> parse_dro_0_1(std::span<const uint8_t> bytes, std::stri
         } else if (bank < bank_count(music.chip)) {
             // The escape writes a register whose number is one of the codes.
             const bool escaped = code == OLD_ESCAPE;
-            music.writes.push_back({ms, bank, escaped ? bytes[at] : code, bytes[at + escaped]});
+            if (!keep_chip_write(music.writes,
+                                 {ms, bank, escaped ? bytes[at] : code, bytes[at + escaped]},
+                                 error))
+                return std::nullopt;
         }
         at += operands;
     }
@@ -308,8 +311,10 @@ std::optional<ChipMusic> parse_dro_2_0(std::span<const uint8_t> bytes, std::stri
             ms += (value + 1u) * LONG_DELAY_UNIT_MS;
         } else if ((code & CODE_INDEX_MASK) < codemap_length) {
             const uint8_t bank = (code & CODE_BANK_1) ? 1 : 0;
-            if (bank < bank_count(music.chip))
-                music.writes.push_back({ms, bank, codemap[code & CODE_INDEX_MASK], value});
+            if (bank < bank_count(music.chip) &&
+                !keep_chip_write(music.writes, {ms, bank, codemap[code & CODE_INDEX_MASK], value},
+                                 error))
+                return std::nullopt;
         } else {
             return fail(error, "DRO pair " + std::to_string(i) + " has code " +
                                    std::to_string(code) + ", outside the codemap");

@@ -49,7 +49,8 @@ std::optional<ChipMusic> parse_imf(std::span<const uint8_t> bytes, uint32_t tick
     music.unit = TimeUnit{ticks_per_second};
     uint64_t ticks = 0;
     for (size_t at = 0; at + UNIT_SIZE <= units.size(); at += UNIT_SIZE) {
-        music.writes.push_back({ticks, 0, units[at], units[at + 1]});
+        if (!keep_chip_write(music.writes, {ticks, 0, units[at], units[at + 1]}, error))
+            return std::nullopt;
         ticks += units[at + 2] | units[at + 3] << 8;
     }
     music.length = ticks;

@@ -62,7 +62,8 @@ std::optional<ChipMusic> parse_raw(std::span<const uint8_t> bytes, std::string& 
                 bank = value == CONTROL_HIGH_CHIP ? 1 : 0;
             }
         } else {
-            music.writes.push_back({time, bank, reg, value});
+            if (!keep_chip_write(music.writes, {time, bank, reg, value}, error))
+                return std::nullopt;
             high_chip |= bank == 1;
             opl3 |= bank == 1 && reg == OPL3_MODE_REGISTER && (value & OPL3_NEW_MODE) != 0;
         }

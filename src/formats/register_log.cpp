@@ -109,11 +109,12 @@ LogParseResult parse_register_log(std::string_view text) {
             result.error = line_error(line_number, "SAMPLE goes backwards");
             return result;
         }
-        if (result.log.writes.size() == MAX_CHIP_WRITES) {
-            result.error = line_error(line_number, TOO_MANY_WRITES);
+        std::string too_many;
+        if (!keep_chip_write(result.log.writes,
+                             {sample, uint8_t(bank), uint8_t(reg), uint8_t(value)}, too_many)) {
+            result.error = line_error(line_number, too_many);
             return result;
         }
-        result.log.writes.push_back({sample, uint8_t(bank), uint8_t(reg), uint8_t(value)});
     }
     return result;
 }

@@ -488,8 +488,8 @@ std::optional<ChipMusic> parse_vgm(std::span<const uint8_t> bytes, std::string& 
             if (bank && in.has(at, length)) {
                 const uint8_t reg = in[at + 1];
                 const uint8_t value = in[at + 2];
-                if (music.writes.size() == MAX_CHIP_WRITES) return fail(TOO_MANY_WRITES);
-                music.writes.push_back({time, *bank, reg, value});
+                if (!keep_chip_write(music.writes, {time, *bank, reg, value}, error))
+                    return std::nullopt;
                 adpcm |= music.chip == FmChip::y8950 &&
                          ((reg == Y8950_ADPCM_CONTROL && (value & Y8950_ADPCM_START) != 0) ||
                           reg == Y8950_ADPCM_DATA);

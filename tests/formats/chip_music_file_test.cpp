@@ -110,6 +110,42 @@ TEST(ChipMusicFile, IMFTakesTheRateItIsGiven) {
     }
 }
 
+// Each reader holds at most as many writes as any chip music: a file of one more is refused with
+// the one message, whatever its kind.
+TEST(ChipMusicFile, EveryReaderRefusesMoreWritesThanAnyMusicHolds) {
+    const size_t too_many = formats::MAX_CHIP_WRITES + 1;
+    auto repeated = [&](std::string_view write) {
+        std::string bytes;
+        bytes.reserve(too_many * write.size());
+        for (size_t i = 0; i < too_many; ++i) bytes += write;
+        return bytes;
+    };
+    std::string dro = std::string("DBRAWOPL\2\0\0\0", 12) + std::string(14, '\0') + "\xB0";
+    formats::put_u32(dro, 12, uint32_t(too_many));  // the pairs
+    dro[23] = 1;                                    // the delays' codes
+    dro[24] = 2;
+    dro[25] = 1;  // a codemap of one register
+    std::string old_dro = std::string("DBRAWOPL\0\0\1\0", 12) + std::string(9, '\0');
+    formats::put_u32(old_dro, 16, uint32_t(2 * too_many));  // the data's bytes
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {"DRO 2.0", dro + repeated(std::string("\0\x31", 2)), "a.dro"},
+        {"DRO 0.1", old_dro + repeated("\xB0\x31"), "a.dro"},
+        {"RAW", std::string("RAWADATA\xA9\x04", 10) + repeated("\x31\xB0"), "a.raw"},
+        {"IMF", std::string(4, '\0') + repeated(std::string("\xB0\x31\0\0", 4)), "a.imf"},
+        {"register log", "# samples 1\n" + repeated("0 0 B0 31\n"), "a.log"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(formats::read_chip_music(bytes_of(c.bytes), c.name, {}, error)) << c.what;
+        EXPECT_NE(error.find(formats::TOO_MANY_WRITES), std::string::npos)
+            << c.what << ": " << error;
+    }
+}
+
 TEST(ChipMusicFile, AGzipBombStopsAtTheLimit) {
     const std::string vgm = "Vgm " + std::string(size_t(4) << 20, '\0');
     formats::ChipMusicOptions options;
