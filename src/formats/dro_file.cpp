@@ -104,6 +104,14 @@ void DroWriter::write(uint64_t sample, uint8_t bank, uint8_t reg, uint8_t value)
     used_[reg] = true;
 }
 
+bool dro_holds_length(uint64_t chip_samples) {
+    return time_at_chip_sample(chip_samples, DRO_TIME) <= U32_MAX;
+}
+
+bool DroWriter::holds(uint64_t end_sample) const {
+    return dro_holds_length(end_sample) && pairs_.size() / KEPT_PAIR_BYTES <= U32_MAX;
+}
+
 bool DroWriter::finish(uint64_t end_sample, const std::function<void(std::string_view)>& take,
                        std::string& error) const {
     // The last delays, to the end, go after the kept pairs.
@@ -116,7 +124,7 @@ bool DroWriter::finish(uint64_t end_sample, const std::function<void(std::string
     }
     const uint64_t pairs = pairs_.size() / KEPT_PAIR_BYTES + last_delays.size();
     if (end > U32_MAX || pairs > U32_MAX) {
-        error = "the recording is too long for a DRO file";
+        error = DRO_TOO_LONG;
         return false;
     }
     std::string codemap;

@@ -18,6 +18,10 @@
 namespace formats {
 
 inline constexpr TimeUnit DRO_TIME = {1'000};
+inline constexpr const char* DRO_TOO_LONG = "the recording is too long for a DRO file";
+
+// Whether a DRO's 32-bit count of milliseconds reaches `chip_samples` (some 49 days).
+bool dro_holds_length(uint64_t chip_samples);
 
 // Takes register writes as they come and makes the file at the end. Samples count from the
 // recording's start and never decrease.
@@ -29,6 +33,9 @@ class DroWriter {
     // has no register change nothing and are left out (the format has codes for 128 registers
     // only), and so are writes to banks the chip does not have (and a second OPL3's).
     void write(uint64_t sample, uint8_t bank, uint8_t reg, uint8_t value);
+    // Whether the file, were it to end at chip sample `end_sample`, would still fit the
+    // format's 32-bit counts with what it holds so far.
+    bool holds(uint64_t end_sample) const;
     // The file, `end_sample` chip samples long, given to `take` a piece at a time; false with
     // `error` set when it is too long for the format's 32-bit counts.
     bool finish(uint64_t end_sample, const std::function<void(std::string_view)>& take,

@@ -201,6 +201,10 @@ std::string hex(unsigned value) {
 
 }  // namespace
 
+bool vgm_holds_length(uint64_t chip_samples) {
+    return time_at_chip_sample(chip_samples, VGM_TIME) <= U32_MAX;
+}
+
 VgmWriter::VgmWriter(FmChip chip, Gd3Tag tag) : chip_(chip), tag_(std::move(tag)) {}
 
 void VgmWriter::wait_until(uint64_t sample) {
@@ -242,6 +246,10 @@ void VgmWriter::mark_loop(uint64_t sample) {
     loop_time_ = time_;
 }
 
+bool VgmWriter::holds(uint64_t end_sample) const {
+    return vgm_holds_length(end_sample) && HEADER_SIZE + commands_.size() <= U32_MAX;
+}
+
 bool VgmWriter::finish(uint64_t end_sample, const std::function<void(std::string_view)>& take,
                        std::string& error) const {
     std::string tail;
@@ -252,7 +260,7 @@ bool VgmWriter::finish(uint64_t end_sample, const std::function<void(std::string
     tail += gd3_bytes(tag_);
     const uint64_t size = HEADER_SIZE + commands_.size() + tail.size();
     if (end > U32_MAX || size > U32_MAX) {
-        error = "the recording is too long for a VGM file";
+        error = VGM_TOO_LONG;
         return false;
     }
     std::string header(HEADER_SIZE, '\0');

@@ -16,6 +16,10 @@
 namespace formats {
 
 inline constexpr TimeUnit VGM_TIME = {44'100};
+inline constexpr const char* VGM_TOO_LONG = "the recording is too long for a VGM file";
+
+// Whether a VGM's 32-bit sample counts reach `chip_samples` (some 27 hours).
+bool vgm_holds_length(uint64_t chip_samples);
 
 // The GD3 tag's texts, in the file's UTF-16; the Japanese ones stay empty.
 struct Gd3Tag {
@@ -41,6 +45,9 @@ class VgmWriter {
     void set_tag(Gd3Tag tag) { tag_ = std::move(tag); }
     // A player that loops comes back here; at most once, at or after the last write.
     void mark_loop(uint64_t sample);
+    // Whether the file, were it to end at chip sample `end_sample`, would still fit the
+    // format's 32-bit counts with what it holds so far (the tag aside).
+    bool holds(uint64_t end_sample) const;
     // The file, `end_sample` chip samples long, given to `take` a piece at a time; false with
     // `error` set when it is too long for the format's 32-bit counts.
     bool finish(uint64_t end_sample, const std::function<void(std::string_view)>& take,

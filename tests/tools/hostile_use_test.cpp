@@ -168,7 +168,7 @@ TEST_F(HostileUse, AFailedRunLeavesEveryOlderFileAsItWas) {
         {render({"--frames", "30", "--text-at", "1:" + path("old.wav"), "--png-at",
                  "end:/proc/no.png"}),
          "cannot write /proc/no.png"},
-        {render({"--frames", "100000000", "--wav", path("old.wav"), "--vgm", "/proc/no.vgm"}),
+        {render({"--frames", "1000000", "--wav", path("old.wav"), "--vgm", "/proc/no.vgm"}),
          "cannot write /proc/no.vgm"},
     };
     const std::vector<FileState> before = state_of(dir_);
@@ -206,7 +206,7 @@ TEST_F(HostileUse, ClosedStandardDescriptorsAreNeverTakenByAFile) {
 // Every signal that would end a tool ends it at once, also in a wait that would never end, with
 // 128 + the signal, the encoder's child reaped, and nothing partial left.
 TEST_F(HostileUse, SignalsEndEveryWaitAndLeaveNoPartialFile) {
-    const Command long_run = render({"--keys", "0:5", "--frames", "100000000", "--wav",
+    const Command long_run = render({"--keys", "0:5", "--frames", "1000000", "--wav",
                                      path("run.wav"), "--vgm", path("run.vgm")});
     const struct {
         const char* what;
@@ -303,6 +303,35 @@ TEST_F(HostileUse, TheHostsLackOfMemoryIsAFailureOfTheTool) {
         EXPECT_EQ(result.status, 1) << result.error;
         EXPECT_THAT(result.error, HasSubstr("nightglow-render: out of memory"));
         EXPECT_FALSE(fs::exists(dir_ / "m.wav"));
+    }
+}
+
+// A run longer than a file's format holds is refused before any of it runs when its length is
+// known in advance (--frames, or what a file plays), with the format's message.
+TEST_F(HostileUse, ARunLongerThanAFormatHoldsIsRefusedBeforeItStarts) {
+    const struct {
+        Command command;
+        const char* says;
+    } cases[] = {
+        {render({"--keys", "0:5", "--frames", "1600000", "--wav", path("old.wav")}),
+         "more than a WAV file holds"},
+        {render({"--keys", "0:5", "--frames", "7000000", "--wav", path("new.wav"), "--rate", "8000",
+                 "--vgm", path("old.wav")}),
+         "the recording is too long for a VGM file: the run would last 7000000 frames"},
+        {render({"--keys", "0:5", "--frames", "310000000", "--dro", path("old.wav")}),
+         "the recording is too long for a DRO file"},
+        {{NIGHTGLOW_OPLPLAY, path("log.txt"), path("old.wav"), "--samples", "1100000000"},
+         "more than a WAV file holds"},
+    };
+    const std::vector<FileState> before = state_of(dir_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.back());
+        const ToolRun result = run(c.command, soon());
+        fs::remove(dir_ / "stderr");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.error, HasSubstr(c.says));
+        EXPECT_LT(result.seconds, 5) << "the run was not refused before it started";
+        EXPECT_TRUE(state_of(dir_) == before) << "a file changed";
     }
 }
 

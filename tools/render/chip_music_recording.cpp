@@ -42,6 +42,18 @@ void ChipMusicRecording::take(platform::Machine& machine) {
     if (started_) take_writes(machine, machine.samples());
 }
 
+bool ChipMusicRecording::holds(uint64_t samples, std::string& error) const {
+    const bool vgm_holds = vgm_ ? vgm_->holds(samples) : formats::vgm_holds_length(samples);
+    const bool dro_holds = dro_ ? dro_->holds(samples) : formats::dro_holds_length(samples);
+    if (vgm_file_ && !vgm_holds)
+        error = formats::VGM_TOO_LONG;
+    else if (dro_file_ && !dro_holds)
+        error = formats::DRO_TOO_LONG;
+    else
+        return true;
+    return false;
+}
+
 bool ChipMusicRecording::write_out(
     formats::OutputFile& file,
     const std::function<bool(const std::function<void(std::string_view)>&, std::string&)>& body,

@@ -25,6 +25,9 @@ class ChipMusicRecording {
     // At a frame boundary: the writes before it leave the machine's log. They wait there until
     // the machine's card is known, which decides what the files say.
     void take(platform::Machine& machine);
+    // Whether the files still hold a run `samples` long: false with the format's message in
+    // `error` once one would be past its limits (a known length is checked before the run).
+    bool holds(uint64_t samples, std::string& error) const;
     // After the run, `samples` long: the writes left, the files finished (the VGM's tag naming
     // `track`) and put in place; false with `error` set for the first that failed (none is left
     // then).

@@ -197,11 +197,16 @@ class RunRecording {
           recorder_(recorder),
           by_frames_(!files.wav.empty() && sound_by_frames(options)) {}
 
-    // Nothing when an output cannot be opened: the show is not run then.
+    // Nothing when an output cannot be opened (the show is not run then) or a file would be
+    // longer than its format holds.
     std::optional<RecordedRun> record() {
         if (!open_wav() || !open_chip_music()) return std::nullopt;
+        const KeyScript script = key_script();
+        if (script.max_frames && !files_hold_run_of(*script.max_frames)) return std::nullopt;
         RecordedRun run;
-        run.result = run_show(key_script());
+        run.result = run_show(script);
+        // Files past their format's limits are never finished, so never put in place.
+        if (past_limits_) return std::nullopt;
         finish_listening();
         if (run.result.exit_status) recorder_.hold_last_screen(machine_);
         recorder_.at_end(machine_);
@@ -224,6 +229,34 @@ class RunRecording {
     }
 
     size_t tune_slot() const { return tune_ ? size_t(*tune_ - 1) : 0; }
+
+    // Why a sound file cannot hold a run of `samples`; nothing while all can.
+    std::optional<std::string> run_too_long(uint64_t samples) const {
+        std::string error;
+        if ((files_.wav.empty() || sound_.holds(samples, error)) &&
+            (!chip_music_ || chip_music_->holds(samples, error)))
+            return std::nullopt;
+        return error;
+    }
+
+    // A run whose length is known in advance: one longer than a file holds is refused before
+    // it starts, not after hours of it.
+    bool files_hold_run_of(uint64_t frames) {
+        const std::optional<std::string> too_long =
+            run_too_long(platform::EmuTime::frame_start(frames).first_sample_at_or_after());
+        if (!too_long) return true;
+        recorder_.report(*too_long + ": the run would last " + std::to_string(frames) + " frames");
+        return false;
+    }
+
+    // A run of unknown length stops at the frame where a file would be past its limits.
+    void stop_when_too_long() {
+        const std::optional<std::string> too_long = run_too_long(machine_.samples());
+        if (!too_long) return;
+        recorder_.report(*too_long);
+        past_limits_ = true;
+        machine_.stop();
+    }
 
     bool open_wav() {
         if (files_.wav.empty()) return true;
@@ -255,6 +288,7 @@ class RunRecording {
                                    probe_.at_frame(machine);
                                    if (by_frames_) sound_.take_frame(machine);
                                    if (chip_music_) chip_music_->take(machine_);
+                                   if (!past_limits_) stop_when_too_long();
                                    if (tune_ && probe_.pass_starts(tune_slot()).size() >= 2)
                                        machine_.stop();
                                });
@@ -307,6 +341,7 @@ class RunRecording {
     const bool by_frames_;
     render::TuneProbe probe_;
     std::optional<render::ChipMusicRecording> chip_music_;
+    bool past_limits_ = false;
 };
 
 platform::MachineConfig machine_config(const render::RenderOptions& options,

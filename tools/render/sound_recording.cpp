@@ -1,5 +1,7 @@
 #include "render/sound_recording.h"
 
+#include "formats/wav_file.h"
+#include "platform/emu_time.h"
 #include "platform/opl3/opl3.h"
 
 namespace render {
@@ -7,6 +9,7 @@ namespace render {
 bool SoundRecording::open(const SoundSettings& settings, std::string& error) {
     heard_ = settings.heard || settings.rate;
     whole_run_ = settings.whole_run;
+    rate_ = settings.rate;
     if (settings.rate) {
         resampler_ = sound::Resampler::make(*settings.rate, error);
         if (!resampler_) {
@@ -38,6 +41,17 @@ void SoundRecording::take(std::optional<platform::Card> card,
         write_out(samples);
     else
         kept_.insert(kept_.end(), samples.begin(), samples.end());
+}
+
+bool SoundRecording::holds(uint64_t chip_samples, std::string& error) const {
+    // At another rate, as many frames as the chip's samples last.
+    const uint64_t frames =
+        rate_ ? uint64_t(platform::Ticks(chip_samples) * uint64_t(*rate_) *
+                         platform::CHIP_CYCLES_PER_SAMPLE / platform::CHIP_CLOCK_HZ)
+              : chip_samples;
+    if (frames <= formats::MAX_WAV_FRAMES) return true;
+    error = formats::wav_too_long(frames);
+    return false;
 }
 
 void SoundRecording::write_out(std::span<const int16_t> samples) {

@@ -36,6 +36,9 @@ class SoundRecording : public platform::SoundSink {
     // any piece, on any one thread (the chip's, as a sink).
     void take_frame(const platform::Machine& machine);
     void take(std::span<const int16_t> chip_samples) override;
+    // Whether the WAV holds a run `chip_samples` long, at the file's rate: false with the
+    // format's message in `error` past it (a known length is checked before the run).
+    bool holds(uint64_t chip_samples, std::string& error) const;
     // Writes what is left of `window` and puts the file in place; false with `error` set.
     bool finish(const RecordingWindow& window, std::string& error);
 
@@ -46,6 +49,7 @@ class SoundRecording : public platform::SoundSink {
 
     bool heard_ = false;
     bool whole_run_ = true;
+    std::optional<int> rate_;
     sound::HeardSound stage_;
     std::unique_ptr<sound::Resampler> resampler_;
     playback::WavWriter wav_;

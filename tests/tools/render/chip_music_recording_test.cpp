@@ -70,4 +70,40 @@ TEST(ChipMusicRecording, KeepsAFramesWritesAndWritesTheFilesOfTheWholeLog) {
     fs::remove_all(dir);
 }
 
+// A run longer than a file's format holds is said at the length where it no longer fits, for
+// each file alone; the register log has no such limit.
+TEST(ChipMusicRecording, SaysWhereARunIsLongerThanItsFilesHold) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("chip_music_limits_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string vgm = (dir / "a.vgm").string();
+    const std::string dro = (dir / "a.dro").string();
+    const std::string regs = (dir / "a.txt").string();
+    // A VGM counts 2^32 samples at 44,100 Hz, some 27 hours; a DRO 2^32 ms, some 50 days.
+    const struct {
+        std::string regs, vgm, dro;
+        uint64_t samples;
+        const char* says;  // null: it holds
+    } cases[] = {
+        {"", vgm, "", 4'800'000'000, nullptr},
+        {"", vgm, "", 4'900'000'000, formats::VGM_TOO_LONG},
+        {"", "", dro, 4'900'000'000, nullptr},
+        {"", "", dro, 214'000'000'000, formats::DRO_TOO_LONG},
+        {regs, vgm, dro, 214'000'000'000, formats::VGM_TOO_LONG},
+        {regs, "", "", uint64_t(1) << 60, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + " samples into " + c.regs + c.vgm + c.dro);
+        render::ChipMusicRecording recording;
+        std::string error;
+        ASSERT_TRUE(recording.open(c.regs, c.vgm, c.dro, error)) << error;
+        EXPECT_EQ(recording.holds(c.samples, error), c.says == nullptr);
+        if (c.says) {
+            EXPECT_EQ(error, c.says);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir)) << "an unfinished recording left a file";
+    fs::remove_all(dir);
+}
+
 }  // namespace
