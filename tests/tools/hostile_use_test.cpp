@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -236,6 +238,39 @@ TEST_F(HostileUse, SignalsEndEveryWaitAndLeaveNoPartialFile) {
         fs::remove_all(dir_ / "tunes");
         EXPECT_EQ(names_in(dir_), before) << "a file was left behind";
     }
+}
+
+// An encoder that stops reading leaves the recorder waiting on its pipe: each of the signals
+// that end a tool ends that wait at once, with the encoder ended and reaped and nothing partial
+// left. The encoder is a stand-in found on PATH that never reads a byte.
+TEST_F(HostileUse, ASignalEndsTheWaitOnAStalledEncoder) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directory(bin);
+    const fs::path pid_file = bin / "ffmpeg.pid";
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho $$ > " << pid_file.string()
+                                  << "\nexec sleep 1000\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const std::string search_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + search_path).c_str(), 1);
+    const std::vector<std::string> before = names_in(dir_);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(pid_file);
+        Conditions signalled;
+        signalled.signal = signal;
+        signalled.signal_after = std::chrono::milliseconds(700);
+        const ToolRun result = run(render({"--keys", "0:5", "--frames", "100000", "--video-size",
+                                           "320x240", "--video", path("run.mp4")}),
+                                   signalled);
+        EXPECT_EQ(result.status, 128 + signal) << result.error;
+        EXPECT_THAT(result.error, HasSubstr("interrupted"));
+        EXPECT_LT(result.seconds, 0.7 + 2) << "the wait outlasted the signal";
+        fs::remove(dir_ / "stderr");
+        EXPECT_EQ(names_in(dir_), before) << "a file was left behind";
+        const pid_t encoder = std::stoi(read_text(pid_file));
+        EXPECT_TRUE(kill(encoder, 0) != 0 && errno == ESRCH) << "the encoder is still there";
+    }
+    setenv("PATH", search_path.c_str(), 1);
 }
 
 // Inputs are read only as far as their format allows: an endless device, a sparse file of
