@@ -94,7 +94,7 @@ extern "C" void end_on_signal(int number) {
             EXIT_SIGNALLED + number);
 }
 
-void end_for_lack_of_memory() {
+[[noreturn]] void end_for_lack_of_memory() {
     end_now({out_of_memory_message, "\n"}, out_of_memory_status);
 }
 
@@ -139,6 +139,10 @@ void end_on_out_of_memory(const char* message, int status) {
     out_of_memory_status = status;
     std::set_new_handler(&end_for_lack_of_memory);
     std::set_terminate(&end_on_uncaught_exception);
+}
+
+void end_for_want_of_memory() {
+    end_for_lack_of_memory();
 }
 
 int remember_partial_file(const char* path) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/program.h"
@@ -39,6 +40,8 @@ constexpr const char* EMULATION_THREAD_NAME = "nightgl-pc";
 // Fits a card to the emulated PC whatever the sound menu is told (a short name or its digit).
 constexpr const char* CARD_VARIABLE = "NIGHTGLOW_CARD";
 constexpr int EXIT_USAGE = 64;  // sysexits' EX_USAGE
+// What SDL says of an allocation of its own that failed (SDL_OutOfMemory).
+constexpr std::string_view SDL_OUT_OF_MEMORY_TEXT = "Out of memory";
 
 struct CardChoice {
     std::optional<platform::Card> card;  // none: the one the menu's answer names
@@ -106,6 +109,8 @@ std::unique_ptr<live::Window> open_window(bool verbose) {
         has_display = live::start_video(why);
         if (has_display) window = live::Window::open(why);
     }
+    // A display that the host lacks the memory to open is the program's lack of memory.
+    if (!window && why == SDL_OUT_OF_MEMORY_TEXT) formats::end_for_want_of_memory();
     if (!has_display) {
         std::fprintf(stderr, "nightgl: no display to open the window on (%s)\n", why.c_str());
     } else if (!window) {

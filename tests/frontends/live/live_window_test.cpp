@@ -184,7 +184,8 @@ class LiveWindow : public testing::Test {
 
     // Starts the program (by default the test's nightgl.exe) in the test's folder on a new X
     // server, sound to SDL's disk writer; `settings` come on top. Then waits for its window.
-    void start(const std::vector<std::string>& settings = {}, fs::path program = {}) {
+    void start(const std::vector<std::string>& settings = {}, fs::path program = {},
+               StandardStreams streams = StandardStreams::open) {
         if (program.empty()) program = program_path();
         x_.emplace(1600, 1200);
         ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
@@ -194,7 +195,7 @@ class LiveWindow : public testing::Test {
                             "NIGHTGLOW_TRACE=" + trace_path(), LEAK_CHECK_OFF});
         environment.insert(environment.end(), settings.begin(), settings.end());
         live_.emplace(std::vector<std::string>{program}, environment, dir_.string(),
-                      dir_ / "stdout", dir_ / "stderr");
+                      dir_ / "stdout", dir_ / "stderr", streams);
         const std::optional<std::string> id = WindowDriver::find(*x_, "NIGHTGLOW", 20s);
         ASSERT_TRUE(id) << "no window titled NIGHTGLOW";
         window_.emplace(*x_, *id);
@@ -637,6 +638,55 @@ TEST_F(LiveWindow, AStartUpFailureStaysOnScreenUntilAKeyAndKeepsItsStatus) {
                           "from its own file under that name\n"),
               std::string::npos)
         << errors;
+}
+
+// Started with standard input and output closed, the program keeps them for itself (on
+// /dev/null), so the X connection cannot take them: the rows it prints at its end go nowhere,
+// not into the X socket, and closing the display does not wait forever.
+TEST_F(LiveWindow, ClosedStandardInputAndOutputAreNeverTheXConnection) {
+    // A start-up failure reaches the program's end at once: its screen, a key, the rows printed.
+    fs::rename(program_path(), dir_ / "program" / "show.exe");
+    ASSERT_NO_FATAL_FAILURE(start({"SDL_AUDIODRIVER=dummy"}, dir_ / "program" / "show.exe",
+                                  StandardStreams::input_and_output_closed));
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        const fs::path descriptor =
+            fs::path("/proc") / std::to_string(live_->pid()) / "fd" / std::to_string(fd);
+        EXPECT_EQ(fs::read_symlink(descriptor), "/dev/null") << "descriptor " << fd;
+    }
+    ASSERT_TRUE(window_->type("space"));
+    EXPECT_EQ(live_->wait(5s), 1) << read_text(dir_ / "stderr");
+}
+
+// A host that cannot give the program the memory it asks for, wherever it asks (a block of the
+// show, a thread, the libraries under the window), ends in the program's own "Not Enough
+// Memory!" and status 3, never an abort. Below some limit the libraries cannot even be loaded,
+// and above another the show runs: the limits between them are the ones that count.
+TEST_F(LiveWindow, AHostMemoryLimitEndsInTheProgramsOwnOutOfMemory) {
+#ifdef NIGHTGLOW_SANITIZED
+    GTEST_SKIP() << "an address-space limit and the sanitizers do not go together";
+#endif
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+    x_.emplace(640, 480);
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    std::vector<std::string> environment = x_->environment();
+    environment.push_back("SDL_AUDIODRIVER=dummy");
+    int out_of_memory = 0;
+    for (int megabytes = 26; megabytes <= 60; megabytes += 2) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        ChildProcess live(
+            {"/usr/bin/prlimit", "--as=" + std::to_string(megabytes * 1'000'000), program_path()},
+            environment, dir_.string(), dir_ / "stdout", dir_ / "stderr");
+        const std::optional<int> status = live.wait(3s);
+        const std::string errors = read_text(dir_ / "stderr");
+        if (!status) break;  // enough memory: the show runs, at its menu
+        if (*status == 127 &&
+            errors.find("error while loading shared libraries") != std::string::npos)
+            continue;
+        EXPECT_EQ(status, 3) << errors;
+        EXPECT_NE(errors.find("Not Enough Memory!"), std::string::npos) << errors;
+        ++out_of_memory;
+    }
+    EXPECT_GT(out_of_memory, 0) << "no limit between loading and running";
 }
 
 struct Ran {

@@ -71,7 +71,7 @@ std::optional<std::string> missing_program(const std::vector<std::string>& names
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment,
                            const std::string& directory, const std::string& output_path,
-                           const std::string& error_path) {
+                           const std::string& error_path, StandardStreams streams) {
     // Everything the child needs is made before the fork: after it, only system calls.
     const std::string program = path_of(argv.at(0));
     std::vector<std::string> arguments = argv;
@@ -87,13 +87,19 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     constexpr int OUTPUT_FLAGS = O_WRONLY | O_CREAT | O_TRUNC;
-    const int input_fd = open("/dev/null", O_RDONLY);
-    const int output_fd = open(output.c_str(), OUTPUT_FLAGS, 0644);
-    const int error_fd = open(error.c_str(), OUTPUT_FLAGS, 0644);
-    if (chdir(directory.c_str()) != 0 || input_fd < 0 || output_fd < 0 || error_fd < 0) _exit(127);
-    dup2(input_fd, STDIN_FILENO);
-    dup2(output_fd, STDOUT_FILENO);
-    dup2(error_fd, STDERR_FILENO);
+    const int error_fd = open(error.c_str(), OUTPUT_FLAGS | O_CLOEXEC, 0644);
+    if (chdir(directory.c_str()) != 0 || error_fd < 0 || dup2(error_fd, STDERR_FILENO) < 0)
+        _exit(127);
+    if (streams == StandardStreams::input_and_output_closed) {
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+    } else {
+        const int input_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int output_fd = open(output.c_str(), OUTPUT_FLAGS | O_CLOEXEC, 0644);
+        if (input_fd < 0 || output_fd < 0 || dup2(input_fd, STDIN_FILENO) < 0 ||
+            dup2(output_fd, STDOUT_FILENO) < 0)
+            _exit(127);
+    }
     execve(program.c_str(), c_arguments.data(), c_variables.data());
     _exit(127);
 }

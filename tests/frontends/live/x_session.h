@@ -17,13 +17,18 @@ using Clock = std::chrono::steady_clock;
 // The first of `names` missing from PATH, if any.
 std::optional<std::string> missing_program(const std::vector<std::string>& names);
 
+// A child's standard input and output: on /dev/null and a file, or closed as a hostile
+// caller may leave them.
+enum class StandardStreams { open, input_and_output_closed };
+
 class ChildProcess {
   public:
     // Starts `argv` in `directory` with `environment` added to ours; its standard output and
     // error go to the files named (else nowhere). It dies with the test.
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::string& directory = ".", const std::string& output_path = "",
-                 const std::string& error_path = "");
+                 const std::string& error_path = "",
+                 StandardStreams streams = StandardStreams::open);
     ~ChildProcess();  // ends it if it still runs
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
