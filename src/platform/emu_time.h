@@ -13,19 +13,23 @@ __extension__ using Ticks = unsigned __int128;
 inline constexpr uint64_t TICKS_PER_SECOND = 720'920'363'000'000;
 inline constexpr uint64_t TICKS_PER_MICROSECOND = TICKS_PER_SECOND / 1'000'000;
 // Mode 0x13: 25.175 MHz dot clock, 800 x 449 per frame (70.086 Hz); text mode shares the grid.
-inline constexpr uint64_t TICKS_PER_FRAME = TICKS_PER_SECOND / 25'175'000 * 359'200;
+inline constexpr uint64_t DOT_CLOCK_HZ = 25'175'000;
+inline constexpr uint64_t LINES_PER_FRAME = 449;
+inline constexpr uint64_t DOTS_PER_FRAME = 800 * LINES_PER_FRAME;
+inline constexpr double FRAMES_PER_SECOND = double(DOT_CLOCK_HZ) / double(DOTS_PER_FRAME);
+inline constexpr uint64_t TICKS_PER_FRAME = TICKS_PER_SECOND / DOT_CLOCK_HZ * DOTS_PER_FRAME;
 // The FM chip: one stereo sample per 288 cycles of its 14.31818 MHz clock (49,715.9 Hz).
 inline constexpr uint64_t CHIP_CLOCK_HZ = 14'318'180;
 inline constexpr uint64_t CHIP_CYCLES_PER_SAMPLE = 288;
 inline constexpr uint64_t TICKS_PER_SAMPLE =
     TICKS_PER_SECOND / CHIP_CLOCK_HZ * CHIP_CYCLES_PER_SAMPLE;
 // The vertical sync pulse: 2 of the 449 lines, from each frame boundary.
-inline constexpr uint64_t TICKS_PER_VSYNC = TICKS_PER_FRAME / 449 * 2;
+inline constexpr uint64_t TICKS_PER_VSYNC = TICKS_PER_FRAME / LINES_PER_FRAME * 2;
 
 static_assert(TICKS_PER_SECOND % 1'000'000 == 0);
-static_assert(TICKS_PER_SECOND % 25'175'000 == 0);
+static_assert(TICKS_PER_SECOND % DOT_CLOCK_HZ == 0);
 static_assert(TICKS_PER_SECOND % CHIP_CLOCK_HZ == 0);
-static_assert(TICKS_PER_FRAME % 449 == 0);
+static_assert(TICKS_PER_FRAME % LINES_PER_FRAME == 0);
 
 class EmuTime {
   public:

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "frontends/picture/picture_layout.h"
+#include "platform/emu_time.h"
 
 namespace render {
 
@@ -14,9 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The emulated frame rate as a fraction: 25,175,000 dots a second, 359,200 dots a frame.
-constexpr uint64_t FRAME_RATE_NUMERATOR = 25'175'000;
-constexpr uint64_t FRAME_RATE_DENOMINATOR = 359'200;
+// The emulated frame rate as a fraction: dots a second over dots a frame.
+constexpr uint64_t FRAME_RATE_NUMERATOR = platform::DOT_CLOCK_HZ;
+constexpr uint64_t FRAME_RATE_DENOMINATOR = platform::DOTS_PER_FRAME;
 constexpr int STEREO = sound::STEREO;
 // How far the sound runs ahead of the pictures in the pipes, in frames (a quarter second): more
 // than any encoder of sound holds back, since ffmpeg takes no picture from later than the sound.

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
-// One beat of the show's music: four rows of 8 frames at the 70.086 Hz retrace.
-inline constexpr double BEAT_SECONDS = 4 * 8 / 70.086;
+#include "platform/emu_time.h"
+
+// One beat of the show's music: four rows of 8 frames of the retrace.
+inline constexpr double BEAT_SECONDS = 4 * 8 / platform::FRAMES_PER_SECOND;
 // A stretch is silent when no sample in it rises above this (about -60 dB of full scale).
 inline constexpr int SILENCE_LEVEL = 33;
 

@@ -15,6 +15,7 @@
 #include "formats/standard_output.h"
 #include "formats/tool_start.h"
 #include "formats/wav_file.h"
+#include "platform/emu_time.h"
 #include "songs/audio_measure.h"
 #include "songs/song_text.h"
 #include "version/version.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int EXIT_USAGE = 2;
-constexpr double FRAME_RATE = 25175000.0 / 359200.0;  // the retrace of the 320 x 200 mode
 
 // The bytes of a module or a text, for writing.
 std::string_view bytes_of(const std::vector<uint8_t>& bytes) {
@@ -79,7 +79,7 @@ int info_command(const std::string& in_path) {
     if (!frames) return fail(in_path + ": not a module, or a song that never ends");
     std::printf("%zu bytes, %u positions, %u patterns; one pass: %zu frames, %.2f s\n",
                 module->size(), (*module)[SONG_LENGTH_OFFSET], (*module)[PATTERN_COUNT_OFFSET],
-                *frames, double(*frames) / FRAME_RATE);
+                *frames, double(*frames) / platform::FRAMES_PER_SECOND);
     return 0;
 }
 
