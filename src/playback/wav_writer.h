@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "formats/wav_file.h"
 #include "playback/output_stream.h"
 
 namespace playback {
@@ -22,6 +23,10 @@ class WavWriter {
     // the samples go as they come, so a recording of any length takes little memory.
     bool open_until_closed(const std::string& path, uint32_t sample_rate, std::string& error);
     void write(const int16_t* interleaved_stereo, size_t frames);
+    // Whether `frames` more still fit the format's 32-bit sizes.
+    bool holds(uint64_t frames) const {
+        return frames_written_ + frames <= formats::MAX_WAV_FRAMES;
+    }
     // A write has failed; close() will say why.
     bool failed() const { return !file_->ok(); }
     // Puts the file in place; false with `error` set when anything could not be written, and

@@ -53,6 +53,21 @@ TEST(WavWriter, ARecordingOfUnknownLengthGetsItsLengthWhenItCloses) {
     EXPECT_EQ(size, 44u + 12u) << "the header was written again in place, not added";
 }
 
+// A recording that goes on until it is stopped is stopped before a frame that would not fit: it
+// is told how much room is left, counting what it has written.
+TEST(WavWriter, TellsWhetherMoreStillFits) {
+    const fs::path path =
+        fs::temp_directory_path() / ("wav_file_test_room_" + std::to_string(::getpid()) + ".wav");
+    const std::vector<int16_t> frames = {1, -1, 2, -2, 3, -3};
+    std::string error;
+    playback::WavWriter wav;
+    ASSERT_TRUE(wav.open_until_closed(path.string(), 48000, error)) << error;
+    EXPECT_TRUE(wav.holds(formats::MAX_WAV_FRAMES));
+    wav.write(frames.data(), 3);
+    EXPECT_TRUE(wav.holds(formats::MAX_WAV_FRAMES - 3));
+    EXPECT_FALSE(wav.holds(formats::MAX_WAV_FRAMES - 2));
+}
+
 // A pipe cannot be written again, and holding the sound for the header would take memory
 // without bound: the header says the length is unknown, and a reader takes all there is.
 TEST(WavWriter, ARecordingOfUnknownLengthIntoAPipeGoesAsItComes) {

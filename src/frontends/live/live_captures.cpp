@@ -13,6 +13,7 @@
 #include "frontends/picture/sharp_scaler.h"
 #include "frontends/sound/show_recording.h"
 #include "platform/display.h"
+#include "platform/emu_time.h"
 #include "platform/pc.h"
 
 namespace live {
@@ -25,6 +26,8 @@ constexpr const char* BASE_NAME = "nightglow-";
 constexpr int NUMBER_DIGITS = 4;
 constexpr int RGB_BYTES_PER_PIXEL = 3;
 constexpr const char* EXTENSIONS[] = {".png", "-screen.png", ".wav", ".vgm", ".dro"};
+// The chip samples of a frame, rounded up: how far a recording may go past a boundary.
+constexpr uint64_t MOST_FRAME_SAMPLES = platform::TICKS_PER_FRAME / platform::TICKS_PER_SAMPLE + 1;
 
 std::string with_number(unsigned number) {
     char name[32];
@@ -127,8 +130,12 @@ fs::path LiveCaptures::folder_from_environment() {
 void LiveCaptures::at_frame(platform::Machine& machine, uint64_t frame,
                             std::span<const int16_t> device_sound,
                             std::span<const CaptureRequest> requests) {
+    if (sound_ && !sound_->wav.holds(device_sound.size() / 2))
+        stop_sound(frame, ", as long as a WAV file holds");
     if (sound_) sound_->wav.write(device_sound.data(), device_sound.size() / 2);
     take_writes(machine);
+    if (chip_music_ && !chip_music_holds_next_frame(machine))
+        stop_chip_music(machine, frame, ", as long as a VGM or DRO file holds");
     for (const CaptureRequest& request : requests) {
         switch (request.key) {
             case CaptureKey::screenshot:
@@ -247,13 +254,13 @@ void LiveCaptures::toggle_sound(uint64_t frame) {
     say("recording the sound to " + sound_->path.string());
 }
 
-void LiveCaptures::stop_sound(uint64_t frame) {
+void LiveCaptures::stop_sound(uint64_t frame, std::string_view full) {
     std::string error;
     const std::string path = sound_->path.string();
     const bool saved = sound_->wav.close(error);
     sound_.reset();
     if (trace_ != nullptr) trace_->capture("sound-stop", frame, path);
-    say(saved ? "sound saved in " + path : "sound not saved: " + error);
+    say(saved ? "sound saved in " + path + std::string(full) : "sound not saved: " + error);
 }
 
 void LiveCaptures::toggle_chip_music(const platform::Machine& machine, uint64_t frame) {
@@ -277,7 +284,14 @@ void LiveCaptures::toggle_chip_music(const platform::Machine& machine, uint64_t 
         chip_music_->dro_path.string());
 }
 
-void LiveCaptures::stop_chip_music(const platform::Machine& machine, uint64_t frame) {
+// A recording stops whole while the frame to come still fits its files.
+bool LiveCaptures::chip_music_holds_next_frame(const platform::Machine& machine) const {
+    const uint64_t next_end = machine.samples() - chip_music_->start_sample + MOST_FRAME_SAMPLES;
+    return chip_music_->vgm.holds(next_end) && chip_music_->dro.holds(next_end);
+}
+
+void LiveCaptures::stop_chip_music(const platform::Machine& machine, uint64_t frame,
+                                   std::string_view full) {
     ChipRecording& recording = *chip_music_;
     const uint64_t length = machine.samples() - recording.start_sample;
     std::string error;
@@ -290,7 +304,7 @@ void LiveCaptures::stop_chip_music(const platform::Machine& machine, uint64_t fr
                        save(recording.dro_path, recording.dro.finish(length, error));
     if (trace_ != nullptr) trace_->capture("chip-music-stop", frame, recording.vgm_path.string());
     say(saved ? "chip music saved in " + recording.vgm_path.string() + " and " +
-                    recording.dro_path.string()
+                    recording.dro_path.string() + std::string(full)
               : "chip music not saved: " + error);
     chip_music_.reset();
 }

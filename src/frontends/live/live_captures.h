@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,8 +85,11 @@ class LiveCaptures {
                     const CaptureRequest& request);
     void toggle_sound(uint64_t frame);
     void toggle_chip_music(const platform::Machine& machine, uint64_t frame);
-    void stop_sound(uint64_t frame);
-    void stop_chip_music(const platform::Machine& machine, uint64_t frame);
+    // `full` says, after the file's name, that the recording stopped for its format's limits.
+    void stop_sound(uint64_t frame, std::string_view full = "");
+    bool chip_music_holds_next_frame(const platform::Machine& machine) const;
+    void stop_chip_music(const platform::Machine& machine, uint64_t frame,
+                         std::string_view full = "");
     // A number no capture in the folder has yet, the folder made if need be.
     std::optional<std::filesystem::path> next_base(std::string& error);
     void say(const std::string& text);
