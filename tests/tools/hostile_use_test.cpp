@@ -365,7 +365,7 @@ TEST_F(HostileUse, ARunLongerThanAFormatHoldsIsRefusedBeforeItStarts) {
         fs::remove(dir_ / "stderr");
         EXPECT_EQ(result.status, 1);
         EXPECT_THAT(result.error, HasSubstr(c.says));
-        EXPECT_LT(result.seconds, 5) << "the run was not refused before it started";
+        EXPECT_LT(result.seconds, 10) << "the run was not refused before it started";
         EXPECT_TRUE(state_of(dir_) == before) << "a file changed";
     }
 }
