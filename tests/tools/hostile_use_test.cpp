@@ -159,7 +159,8 @@ TEST_F(HostileUse, AnOutputNeverReplacesAnInputNorAnotherOutput) {
 }
 
 // A run that fails leaves every older file as it was, the outputs it did make included; an
-// output that cannot be written fails before the run, however long the run would be.
+// output that cannot be written, or a run whose known length is more than a file's format holds
+// (--frames, or what a file plays), fails before the run, however long the run would be.
 TEST_F(HostileUse, AFailedRunLeavesEveryOlderFileAsItWas) {
     const struct {
         Command command;
@@ -172,6 +173,15 @@ TEST_F(HostileUse, AFailedRunLeavesEveryOlderFileAsItWas) {
          "cannot write /proc/no.png"},
         {render({"--frames", "1000000", "--wav", path("old.wav"), "--vgm", "/proc/no.vgm"}),
          "cannot write /proc/no.vgm"},
+        {render({"--keys", "0:5", "--frames", "1600000", "--wav", path("old.wav")}),
+         "more than a WAV file holds"},
+        {render({"--keys", "0:5", "--frames", "7000000", "--wav", path("new.wav"), "--rate", "8000",
+                 "--vgm", path("old.wav")}),
+         "the recording is too long for a VGM file: the run would last 7000000 frames"},
+        {render({"--keys", "0:5", "--frames", "310000000", "--dro", path("old.wav")}),
+         "the recording is too long for a DRO file"},
+        {{NIGHTGLOW_OPLPLAY, path("log.txt"), path("old.wav"), "--samples", "1100000000"},
+         "more than a WAV file holds"},
     };
     const std::vector<FileState> before = state_of(dir_);
     for (const auto& c : cases) {
@@ -180,6 +190,7 @@ TEST_F(HostileUse, AFailedRunLeavesEveryOlderFileAsItWas) {
         fs::remove(dir_ / "stderr");
         EXPECT_EQ(result.status, 1);
         EXPECT_THAT(result.error, HasSubstr(c.says));
+        EXPECT_LT(result.seconds, 10) << "the long run was not refused before it started";
         EXPECT_TRUE(state_of(dir_) == before) << "a file changed";
     }
 }
@@ -338,35 +349,6 @@ TEST_F(HostileUse, TheHostsLackOfMemoryIsAFailureOfTheTool) {
         EXPECT_EQ(result.status, 1) << result.error;
         EXPECT_THAT(result.error, HasSubstr("nightglow-render: out of memory"));
         EXPECT_FALSE(fs::exists(dir_ / "m.wav"));
-    }
-}
-
-// A run longer than a file's format holds is refused before any of it runs when its length is
-// known in advance (--frames, or what a file plays), with the format's message.
-TEST_F(HostileUse, ARunLongerThanAFormatHoldsIsRefusedBeforeItStarts) {
-    const struct {
-        Command command;
-        const char* says;
-    } cases[] = {
-        {render({"--keys", "0:5", "--frames", "1600000", "--wav", path("old.wav")}),
-         "more than a WAV file holds"},
-        {render({"--keys", "0:5", "--frames", "7000000", "--wav", path("new.wav"), "--rate", "8000",
-                 "--vgm", path("old.wav")}),
-         "the recording is too long for a VGM file: the run would last 7000000 frames"},
-        {render({"--keys", "0:5", "--frames", "310000000", "--dro", path("old.wav")}),
-         "the recording is too long for a DRO file"},
-        {{NIGHTGLOW_OPLPLAY, path("log.txt"), path("old.wav"), "--samples", "1100000000"},
-         "more than a WAV file holds"},
-    };
-    const std::vector<FileState> before = state_of(dir_);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command.back());
-        const ToolRun result = run(c.command, soon());
-        fs::remove(dir_ / "stderr");
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(result.error, HasSubstr(c.says));
-        EXPECT_LT(result.seconds, 10) << "the run was not refused before it started";
-        EXPECT_TRUE(state_of(dir_) == before) << "a file changed";
     }
 }
 
