@@ -36,11 +36,12 @@ done
 
 # Figures in a fixed order; each build's values arrive sorted, so the median is the middle one.
 # The chip benchmark labels each load with a digest of its output: "same" when every round of both
-# builds gave the same.
+# builds gave the same; nothing when a build does not label it (one from before the labels).
 sort -k2,2 -k1,1n -k3,3g "$results" | awk -v rounds="$rounds" '
     {
         values[$2, $1, ++count[$2, $1]] = $3
-        if (!($2 in output)) output[$2] = $4
+        if ($4 == "-") unlabelled[$2] = 1
+        else if (!($2 in output)) output[$2] = $4
         else if (output[$2] != $4) output[$2] = "differs"
     }
     function median(name, b,    n) {
@@ -56,7 +57,7 @@ sort -k2,2 -k1,1n -k3,3g "$results" | awk -v rounds="$rounds" '
             if (!((name, 0, 1) in values) || !((name, 1, 1) in values)) continue
             before = median(name, 0)
             after = median(name, 1)
-            same = output[name] == "-" ? "" : output[name] == "differs" ? "differs" : "same"
+            same = name in unlabelled ? "" : output[name] == "differs" ? "differs" : "same"
             printf "%-28s %10.2f %10.2f %7.2f  %s\n", name, before, after, after / before, same
         }
     }'

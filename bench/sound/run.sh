@@ -37,7 +37,8 @@ best_of_three() {
 
 show=$(best_of_three "$render" --exe "$exe" --keys "$keys" --frames "$frames" \
     --regs "$work/show.log" --wav "$work/show.wav")
-samples=$(head -1 "$work/show.log" | awk '{print $3}')
+samples=$(awk '/^# samples / { print $3; exit }' "$work/show.log")
+[[ -n $samples ]] || { echo "bench/sound: the register log says no sample count" >&2; exit 1; }
 play=$(best_of_three "$oplplay" "$work/show.log" "$work/replay.wav")
 cmp -s "$work/show.wav" "$work/replay.wav" || { echo "bench/sound: replay differs" >&2; exit 1; }
 
