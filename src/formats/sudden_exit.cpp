@@ -94,10 +94,6 @@ extern "C" void end_on_signal(int number) {
             EXIT_SIGNALLED + number);
 }
 
-[[noreturn]] void end_for_lack_of_memory() {
-    end_now({out_of_memory_message, "\n"}, out_of_memory_status);
-}
-
 // An exception nobody caught: a thread the host could not start for want of memory is the same
 // lack of memory; anything else still aborts, but leaves nothing half written.
 [[noreturn]] void end_on_uncaught_exception() {
@@ -120,6 +116,10 @@ extern "C" void end_on_signal(int number) {
 
 }  // namespace
 
+void end_for_lack_of_memory() {
+    end_now({out_of_memory_message, "\n"}, out_of_memory_status);
+}
+
 void end_cleanly_on_signals(const char* program) {
     program_name = program;
     struct sigaction action {};
@@ -139,10 +139,6 @@ void end_on_out_of_memory(const char* message, int status) {
     out_of_memory_status = status;
     std::set_new_handler(&end_for_lack_of_memory);
     std::set_terminate(&end_on_uncaught_exception);
-}
-
-void end_for_want_of_memory() {
-    end_for_lack_of_memory();
 }
 
 int remember_partial_file(const char* path) {

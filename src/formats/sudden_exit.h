@@ -21,8 +21,8 @@ void end_cleanly_on_signals(const char* program);
 // memory too), ends the process with `message` on standard error and `status`. `message` must
 // live as long as the process.
 void end_on_out_of_memory(const char* message, int status);
-// The same end, for a library that reports its own failed allocation as an error.
-[[noreturn]] void end_for_want_of_memory();
+// That end now, also for a library that reports its own failed allocation as an error.
+[[noreturn]] void end_for_lack_of_memory();
 
 // What the handlers undo; safe from any thread. A path must stay valid until it is forgotten.
 // A slot is -1 when the table is full, which forgetting ignores.

@@ -110,7 +110,7 @@ std::unique_ptr<live::Window> open_window(bool verbose) {
         if (has_display) window = live::Window::open(why);
     }
     // A display that the host lacks the memory to open is the program's lack of memory.
-    if (!window && why == SDL_OUT_OF_MEMORY_TEXT) formats::end_for_want_of_memory();
+    if (!window && why == SDL_OUT_OF_MEMORY_TEXT) formats::end_for_lack_of_memory();
     if (!has_display) {
         std::fprintf(stderr, "nightgl: no display to open the window on (%s)\n", why.c_str());
     } else if (!window) {
